@@ -10,14 +10,14 @@
 #include "app/gl_state.h"
 #include "app/settings.h"
 #include "camera/camera.h"
-#include "camera/random.h"
+#include "core/diagnostics.h"
+#include "core/progress.h"
+#include "core/random.h"
 #include "overlay/overlay.h"
 #include "platform/headless_gl.h"
 #include "platform/png_file.h"
 #include "platform/system.h"
 #include "resources/archive.h"
-#include "resources/diagnostics.h"
-#include "resources/progress.h"
 #include "scene/scene_loader.h"
 
 namespace orv {

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "camera/camera.h"
-#include "camera/random.h"
+#include "core/random.h"
 
 namespace {
 

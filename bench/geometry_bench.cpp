@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "camera/random.h"
+#include "core/portable.h"
+#include "core/random.h"
 #include "platform/headless_gl.h"
 #include "resources/geometry.h"
 #include "resources/mesh_file.h"
@@ -30,7 +31,7 @@ std::string SphereMeshBytes() {
     PutU32(out, vertices);  // one texture coordinate per vertex
     auto index = [&](uint32_t i, uint32_t j) { return j * (kAround + 1) + i; };
     auto point = [&](uint32_t i, uint32_t j, float out_xyz[3]) {
-        const double a = 2 * M_PI * i / kAround, b = M_PI * j / kUp;
+        const double a = 2 * orv::kPi * i / kAround, b = orv::kPi * j / kUp;
         out_xyz[0] = static_cast<float>(std::sin(b) * std::cos(a));
         out_xyz[1] = static_cast<float>(std::sin(b) * std::sin(a));
         out_xyz[2] = static_cast<float>(std::cos(b));

@@ -9,11 +9,11 @@
 #include "app/gl_state.h"
 #include "app/settings.h"
 #include "camera/camera.h"
-#include "camera/random.h"
+#include "core/diagnostics.h"
+#include "core/random.h"
 #include "objects/flame.h"
 #include "objects/particle_system.h"
 #include "platform/headless_gl.h"
-#include "resources/diagnostics.h"
 #include "scene/object_list.h"
 #include "scene/object_reader.h"
 

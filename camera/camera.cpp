@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "camera/random.h"
+#include "core/random.h"
 
 namespace orv {
 

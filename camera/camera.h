@@ -5,7 +5,7 @@
 #pragma once
 
 #include "camera/keyframe.h"
-#include "camera/math3d.h"
+#include "core/math3d.h"
 
 namespace orv {
 

@@ -2,7 +2,7 @@
 // Bezier orientations whose inner control points come from the neighbouring keys.
 #pragma once
 
-#include "camera/math3d.h"
+#include "core/math3d.h"
 
 namespace orv {
 

@@ -3,7 +3,8 @@
 // its value and a warning names the entry and line of the shared object file.
 #pragma once
 
-#include "camera/math3d.h"
+#include "core/math3d.h"
+#include "core/portable.h"
 #include "scene/object_list.h"
 
 namespace orv {
@@ -27,7 +28,7 @@ bool ScanParent(const char* line, const ObjectList& list, SceneObject*& found);
 // (never negative), for lines with several values of different kinds. Warns when fewer than
 // `expected` were read; callers store only what was read.
 int ScanKeyword(const char* line, const char* keyword, int expected, const char* format, ...)
-    __attribute__((format(scanf, 4, 5)));
+    ORV_SCANF_FORMAT(4, 5);
 
 // The object named `word` among the objects already in `list`. The word is cut to the size of an
 // object name first (as object names are), with a warning; a name that no earlier object carries

@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "camera/random.h"
+#include "core/random.h"
 #include "objects/arg_scan.h"
 #include "objects/draw_support.h"
 #include "objects/parsers.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "camera/math3d.h"
+#include "core/math3d.h"
 
 namespace orv {
 

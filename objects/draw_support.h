@@ -3,7 +3,7 @@
 // the texture-matrix reset every kind ends with.
 #pragma once
 
-#include "camera/math3d.h"
+#include "core/math3d.h"
 
 namespace orv {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app/settings.h"
-#include "camera/random.h"
+#include "core/random.h"
 #include "objects/arg_scan.h"
 #include "objects/draw_support.h"
 #include "objects/parsers.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "camera/random.h"
+#include "core/random.h"
 #include "objects/arg_scan.h"
 #include "objects/parsers.h"
 #include "scene/object_reader.h"

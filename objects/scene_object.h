@@ -7,7 +7,7 @@
 #include <string>
 
 #include "camera/camera.h"
-#include "camera/math3d.h"
+#include "core/math3d.h"
 
 namespace orv {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "camera/random.h"
+#include "core/random.h"
 #include "objects/arg_scan.h"
 #include "objects/draw_support.h"
 #include "objects/parsers.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "camera/math3d.h"
-#include "resources/diagnostics.h"
+#include "core/diagnostics.h"
+#include "core/math3d.h"
 #include "resources/mesh_file.h"
 
 namespace orv {

@@ -9,8 +9,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "core/diagnostics.h"
 #include "platform/message_box.h"
-#include "resources/diagnostics.h"
 #include "resources/image_limits.h"
 #include "resources/image_source.h"
 

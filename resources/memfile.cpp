@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/diagnostics.h"
 #include "resources/archive.h"
-#include "resources/diagnostics.h"
 
 namespace orv {
 

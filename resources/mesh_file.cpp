@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "camera/random.h"
-#include "resources/diagnostics.h"
+#include "core/diagnostics.h"
+#include "core/random.h"
 
 namespace orv {
 namespace {

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "camera/math3d.h"
+#include "core/math3d.h"
 #include "resources/memfile.h"
 
 namespace orv {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/portable.h"
 #include "resources/crc32.h"
 
 namespace orv {
@@ -38,7 +39,7 @@ uint32_t U32(const unsigned char* p) {
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) ORV_PRINTF_FORMAT(1, 2);
 std::string Format(const char* format, ...) {
     char text[512];
     va_list args;
@@ -414,7 +415,7 @@ ExtractResult RarArchive::ExtractPacked(const ArchiveEntryInfo& e) {
     const size_t n = static_cast<size_t>(e.unpacked_size);
     ExtractResult r;
     bool body_ok = false, last_ok = false;
-    if (ar_parse_entry_at(archive, static_cast<off64_t>(e.header_offset)) &&
+    if (ar_parse_entry_at(archive, static_cast<int64_t>(e.header_offset)) &&
         ar_entry_get_size(archive) == n) {
         r.data = n ? static_cast<unsigned char*>(std::malloc(n)) : nullptr;
         if (n && r.data) {

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "resources/diagnostics.h"
+#include "core/diagnostics.h"
+#include "core/progress.h"
 #include "resources/image_source.h"
 #include "resources/jpeg_decoder.h"
 #include "resources/memfile.h"
-#include "resources/progress.h"
 #include "resources/tga_decoder.h"
 
 namespace orv {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/diagnostics.h"
 #include "platform/message_box.h"
-#include "resources/diagnostics.h"
 #include "resources/image_limits.h"
 #include "resources/image_source.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "core/diagnostics.h"
+#include "core/progress.h"
 #include "objects/parsers.h"
-#include "resources/diagnostics.h"
-#include "resources/progress.h"
 #include "scene/resource_links.h"
 
 namespace orv {

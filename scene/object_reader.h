@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "core/portable.h"
 #include "objects/scene_object.h"
 #include "resources/memfile.h"
 #include "scene/object_list.h"
@@ -54,7 +55,7 @@ bool ReadBlockLine(char* line);
 void CopyName(char* field, size_t size, const char* word, const char* what);
 
 // Warns about the current line of the shared object file.
-void WarnAtCurrentLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void WarnAtCurrentLine(const char* format, ...) ORV_PRINTF_FORMAT(1, 2);
 
 // Runs the block protocol every parser shares: skip to "begin", then hand every following line,
 // the "end" line included, to `on_line`, and stop after the "end" line or at the end of data

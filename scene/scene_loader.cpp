@@ -1,7 +1,7 @@
 #include "scene/scene_loader.h"
 
 #include "camera/camera.h"
-#include "resources/diagnostics.h"
+#include "core/diagnostics.h"
 #include "scene/resource_links.h"
 
 namespace orv {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "resources/diagnostics.h"
+#include "core/diagnostics.h"
 #include "resources/memfile.h"
 #include "scene/object_reader.h"
 

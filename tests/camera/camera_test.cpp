@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-#include "camera/random.h"
+#include "core/portable.h"
+#include "core/random.h"
 
 namespace orv {
 namespace {
@@ -76,7 +77,7 @@ TEST(Camera, KeyDistancesFollowThePath) {
             EXPECT_GE(d, 40000.0f - 1);
             EXPECT_LE(d, 65000.0f + 1);
             const float cosang = Dot(Normalize(c.keys[2].position), Normalize(c.keys[1].position));
-            EXPECT_GE(cosang, std::cos(40.0 * M_PI / 180.0) - 1e-4) << "seed " << seed;
+            EXPECT_GE(cosang, std::cos(40.0 * kPi / 180.0) - 1e-4) << "seed " << seed;
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "camera/keyframe.h"
+#include "core/portable.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ namespace orv {
 namespace {
 
 Quat AxisAngle(Vec3 axis, float deg) {
-    const double h = deg * M_PI / 360.0;
+    const double h = deg * kPi / 360.0;
     const float s = static_cast<float>(std::sin(h));
     return {axis.x * s, axis.y * s, axis.z * s, static_cast<float>(std::cos(h))};
 }

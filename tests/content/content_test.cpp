@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "objects/mesh.h"
 #include "platform/headless_gl.h"
 #include "resources/archive.h"
-#include "resources/diagnostics.h"
 #include "resources/jpeg_decoder.h"
 #include "resources/memfile.h"
 #include "resources/mesh_file.h"

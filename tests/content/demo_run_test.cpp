@@ -9,7 +9,7 @@
 #include "app/gl_state.h"
 #include "app/settings.h"
 #include "camera/camera.h"
-#include "camera/random.h"
+#include "core/random.h"
 #include "overlay/overlay.h"
 #include "platform/headless_gl.h"
 #include "resources/archive.h"

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "resources/diagnostics.h"
+#include "core/diagnostics.h"
 #include "resources/image_limits.h"
 #include "resources/jpeg_decoder.h"
 #include "resources/memfile.h"

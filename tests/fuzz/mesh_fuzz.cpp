@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "camera/random.h"
-#include "resources/diagnostics.h"
+#include "core/diagnostics.h"
+#include "core/random.h"
 #include "resources/memfile.h"
 #include "resources/mesh_file.h"
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "camera/random.h"
-#include "resources/diagnostics.h"
+#include "core/diagnostics.h"
+#include "core/random.h"
 #include "scene/object_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "resources/diagnostics.h"
+#include "core/diagnostics.h"
 #include "scene/world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

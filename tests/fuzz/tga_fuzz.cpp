@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "resources/diagnostics.h"
+#include "core/diagnostics.h"
 #include "resources/image_limits.h"
 #include "resources/memfile.h"
 #include "resources/tga_decoder.h"

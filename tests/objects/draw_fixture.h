@@ -15,7 +15,7 @@
 #include "app/gl_state.h"
 #include "app/settings.h"
 #include "camera/camera.h"
-#include "camera/math3d.h"
+#include "core/math3d.h"
 #include "platform/headless_gl.h"
 #include "tests/support/gl_scene.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "camera/random.h"
+#include "core/random.h"
 #include "tests/objects/object_fixture.h"
 
 namespace orv {

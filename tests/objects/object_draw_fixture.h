@@ -13,7 +13,8 @@
 #include "app/gl_state.h"
 #include "app/settings.h"
 #include "camera/camera.h"
-#include "camera/random.h"
+#include "core/portable.h"
+#include "core/random.h"
 #include "platform/headless_gl.h"
 #include "tests/support/gl_rest_state.h"
 #include "tests/support/gl_scene.h"
@@ -59,7 +60,7 @@ class DrawFixture : public ::testing::Test {
     static GLuint UnitSphereList() {
         constexpr int kSlices = 32, kStacks = 16;
         const auto corner = [](int slice, int stack) {
-            const double theta = M_PI * stack / kStacks, phi = 2.0 * M_PI * slice / kSlices;
+            const double theta = kPi * stack / kStacks, phi = 2.0 * kPi * slice / kSlices;
             const float x = static_cast<float>(std::sin(theta) * std::cos(phi));
             const float y = static_cast<float>(std::sin(theta) * std::sin(phi));
             const float z = static_cast<float>(std::cos(theta));

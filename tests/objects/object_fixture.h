@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "camera/random.h"
+#include "core/diagnostics.h"
+#include "core/random.h"
 #include "objects/describe.h"
-#include "resources/diagnostics.h"
 #include "scene/object_reader.h"
 
 namespace orv::testing {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "camera/random.h"
+#include "core/random.h"
 #include "objects/flame.h"
 #include "objects/mesh.h"
 #include "objects/particle_system.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "camera/random.h"
+#include "core/random.h"
 #include "tests/objects/object_fixture.h"
 
 namespace orv {

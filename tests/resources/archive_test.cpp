@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "resources/crc32.h"
-#include "resources/diagnostics.h"
 #include "resources/memfile.h"
 #include "resources/rar_reader.h"
 #include "resources/rar_writer.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "camera/math3d.h"
-#include "camera/random.h"
+#include "core/diagnostics.h"
+#include "core/math3d.h"
+#include "core/random.h"
 #include "platform/headless_gl.h"
 #include "resources/archive.h"
-#include "resources/diagnostics.h"
 #include "resources/mesh_file.h"
 #include "tests/support/le_bytes.h"
 

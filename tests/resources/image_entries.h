@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnostics.h"
 #include "platform/message_box.h"
-#include "resources/diagnostics.h"
 #include "resources/image_source.h"
 
 namespace orv::test {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/progress.h"
 #include "platform/headless_gl.h"
-#include "resources/progress.h"
 #include "tests/resources/image_entries.h"
 #include "tests/resources/image_fixtures.h"
 

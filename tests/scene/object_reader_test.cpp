@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "resources/diagnostics.h"
-#include "resources/progress.h"
+#include "core/diagnostics.h"
+#include "core/progress.h"
 
 namespace orv {
 namespace {

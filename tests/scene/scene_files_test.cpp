@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "resources/diagnostics.h"
-#include "resources/progress.h"
+#include "core/diagnostics.h"
+#include "core/progress.h"
 #include "scene/world.h"
 #include "tests/support/test_archive.h"
 

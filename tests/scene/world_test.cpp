@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "resources/diagnostics.h"
+#include "core/diagnostics.h"
 
 namespace orv {
 namespace {

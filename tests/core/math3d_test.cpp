@@ -1,10 +1,11 @@
-#include "camera/math3d.h"
+#include "core/math3d.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "camera/random.h"
+#include "core/portable.h"
+#include "core/random.h"
 
 namespace orv {
 namespace {
@@ -28,7 +29,7 @@ float QuatLength(const Quat& q) { return std::sqrt(q.x * q.x + q.y * q.y + q.z *
 
 // A quaternion for a right-hand turn of `deg` about a unit axis.
 Quat AxisAngle(Vec3 axis, float deg) {
-    const double h = deg * M_PI / 360.0;
+    const double h = deg * kPi / 360.0;
     const float s = static_cast<float>(std::sin(h));
     return {axis.x * s, axis.y * s, axis.z * s, static_cast<float>(std::cos(h))};
 }

@@ -1,4 +1,4 @@
-#include "camera/random.h"
+#include "core/random.h"
 
 namespace orv {
 namespace {

@@ -1,8 +1,9 @@
-#include "camera/math3d.h"
+#include "core/math3d.h"
 
 #include <cmath>
 
-#include "camera/random.h"
+#include "core/portable.h"
+#include "core/random.h"
 
 namespace orv {
 
@@ -30,7 +31,7 @@ void RotateAboutAxis(Vec3& v, const Vec3& axis, float degrees) {
                                  static_cast<double>(axis.z) * axis.z);
     if (!(len > 0.0)) return;  // no defined rotation about a zero axis
     const double nx = axis.x / len, ny = axis.y / len, nz = axis.z / len;
-    const double rad = degrees * (M_PI / 180.0);
+    const double rad = degrees * (kPi / 180.0);
     const double co = std::cos(rad), si = std::sin(rad), ic = 1.0 - co;
     // R as glRotatef builds it, row by row.
     const double r[3][3] = {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/portable.h"
+
 namespace orv {
 
 struct Diagnostic {
@@ -17,7 +19,7 @@ struct Diagnostic {
 
 // Records a warning (printf-style message). Line 0 means "no line".
 void Warn(const std::string& entry, int line, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+    ORV_PRINTF_FORMAT(3, 4);
 
 // The warnings recorded since the last ClearDiagnostics().
 const std::vector<Diagnostic>& Diagnostics();

@@ -1,4 +1,4 @@
-#include "resources/progress.h"
+#include "core/progress.h"
 
 namespace orv {
 namespace {

@@ -1,4 +1,4 @@
-#include "resources/diagnostics.h"
+#include "core/diagnostics.h"
 
 #include <cstdarg>
 #include <cstdio>
