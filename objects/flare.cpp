@@ -13,7 +13,7 @@
 #include "objects/parsers.h"
 #include "overlay/overlay.h"
 #include "scene/object_reader.h"
-#include "scene/resource_links.h"
+#include "resources/scene_resources.h"
 
 namespace orv {
 namespace {
@@ -340,7 +340,7 @@ void Flare::SetTextureAt(const char* path, int index) {
     if (index < 0 || index >= kLensSlots) return;
     lensTexturePaths[index] = path;
     uint32_t id = 0;
-    if (FindTextureId(path, &id)) lensTextures[index] = id;
+    if (CurrentSceneResources().FindTextureId(path, &id)) lensTextures[index] = id;
 }
 
 void Flare::Update(double seconds) {

@@ -8,7 +8,7 @@
 #include "objects/arg_scan.h"
 #include "objects/parsers.h"
 #include "scene/object_reader.h"
-#include "scene/resource_links.h"
+#include "resources/scene_resources.h"
 
 namespace orv {
 
@@ -167,7 +167,7 @@ void ParseMesh(ObjectList& target) {
         [](Mesh& m, const char* line) {
             NameFromBeginLine(line, m.name, sizeof m.name);
             // Each mesh takes the model of the last "geometry" line read before its block.
-            m.displayList = GeometryListId(GeometryList::kCurrent);
+            m.displayList = CurrentSceneResources().GeometryListId(GeometryList::kCurrent);
         },
         [](Mesh& m, char* line) { ReadMeshLine(m, line); });
     if (mesh) AppendObject(target, mesh.release());

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "scene/resource_links.h"
+#include "resources/scene_resources.h"
 
 namespace orv {
 
@@ -19,7 +19,7 @@ void SceneObject::SetTexture(const char* path) {
     tgaTexture = EndsInTga(path);
     texturePath = path;
     uint32_t id = 0;
-    if (FindTextureId(path, &id)) textureId = id;
+    if (CurrentSceneResources().FindTextureId(path, &id)) textureId = id;
 }
 
 }  // namespace orv

@@ -9,7 +9,7 @@
 #include "objects/draw_support.h"
 #include "objects/parsers.h"
 #include "scene/object_reader.h"
-#include "scene/resource_links.h"
+#include "resources/scene_resources.h"
 
 namespace orv {
 namespace {
@@ -41,21 +41,24 @@ void ReadSphereLine(Sphere& s, const ObjectList& target, const char* line) {
     if (StartsWith(line, "env")) {
         s.env = true;
         s.spinSpeed = 0.0f;
-        s.displayList = GeometryListId(GeometryList::kEnv);
+        s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kEnv);
     }
-    if (StartsWith(line, "geo")) s.displayList = GeometryListId(GeometryList::kSphere);
+    if (StartsWith(line, "geo"))
+        s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kSphere);
     if (StartsWith(line, "light")) s.unlit = true;
     if (StartsWith(line, "specular")) s.specular = true;
     if (StartsWith(line, "depth")) s.noDepthWrite = true;
     if (StartsWith(line, "wire")) s.wire = true;
     if (StartsWith(line, "sys")) s.satellite = true;
-    if (StartsWith(line, "noised")) s.displayList = GeometryListId(GeometryList::kNoisedSphere);
+    if (StartsWith(line, "noised"))
+        s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kNoisedSphere);
     if (StartsWith(line, "uranmoon")) s.tiltedSatellite = true;
     if (StartsWith(line, "plt")) s.fixedOrbit = true;
     if (StartsWith(line, "mask")) s.mask = true;
-    if (StartsWith(line, "list")) s.displayList = GeometryListId(GeometryList::kCurrent);
+    if (StartsWith(line, "list"))
+        s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kCurrent);
     if (StartsWith(line, "ring")) {
-        s.displayList = GeometryListId(GeometryList::kRing);
+        s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kRing);
         s.ring = true;
     }
     if (StartsWith(line, "moon")) {
@@ -69,12 +72,12 @@ void ReadSphereLine(Sphere& s, const ObjectList& target, const char* line) {
     if (StartsWith(line, "atmo")) {
         s.atmosphere = true;
         s.tgaTexture = false;
-        s.displayList = GeometryListId(GeometryList::kAtmosphere);
+        s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kAtmosphere);
     }
     if (StartsWith(line, "scatter")) {
         s.atmosphere = true;
         s.tgaTexture = false;
-        s.displayList = GeometryListId(GeometryList::kScatter);
+        s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kScatter);
     }
     if (StartsWith(line, "flash")) {
         // Successive flashing spheres of a file start a quarter second apart in their cycle.
@@ -423,7 +426,7 @@ void ParseSphere(ObjectList& target) {
     auto sphere = ReadObject<Sphere>(
         [](Sphere& s, const char* begin_line) {
             NameFromBeginLine(begin_line, s.name, sizeof s.name);
-            s.displayList = GeometryListId(GeometryList::kSphere);
+            s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kSphere);
             s.tgaTexture = CurrentObjectFileState().lastTextureTga;
         },
         [&target](Sphere& s, char* line) { ReadSphereLine(s, target, line); });

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/settings.h"
-#include "scene/resource_links.h"
+#include "resources/scene_resources.h"
 
 namespace orv {
 namespace {
@@ -75,7 +75,7 @@ void EndPixel2D() { End2D(); }
 
 void BuildDigitGlyphs() {
     g_atlas = 0;
-    FindTextureId("textures\\c.jpg", &g_atlas);
+    CurrentSceneResources().FindTextureId("textures\\c.jpg", &g_atlas);
     if (g_first_glyph == 0) g_first_glyph = glGenLists(kGlyphCount);
     if (g_first_glyph == 0) return;
     glBindTexture(GL_TEXTURE_2D, g_atlas);
@@ -156,8 +156,8 @@ void DrawFrameRate(int32_t count) {
 }
 
 void LoadLoadingImages() {
-    g_load_image = LoadStandaloneImage("load.jpg");
-    g_sign_image = LoadStandaloneImage("sign.jpg");
+    g_load_image = CurrentSceneResources().LoadStandaloneImage("load.jpg");
+    g_sign_image = CurrentSceneResources().LoadStandaloneImage("sign.jpg");
 }
 
 void DrawLoadingScreen() {

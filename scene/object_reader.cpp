@@ -8,7 +8,7 @@
 #include "core/diagnostics.h"
 #include "core/progress.h"
 #include "objects/parsers.h"
-#include "scene/resource_links.h"
+#include "resources/scene_resources.h"
 
 namespace orv {
 namespace {
@@ -164,7 +164,7 @@ void ReadOpenObjectFile(ObjectList& target) {
             if (std::sscanf(line, "geometry %127s", word) == 1) {
                 char name[kGeometryNameSize];
                 CopyName(name, sizeof name, word, "geometry name");
-                LoadCurrentGeometry(name);
+                CurrentSceneResources().LoadCurrentGeometry(name);
             } else {
                 WarnAtCurrentLine("\"geometry\" line names no mesh entry");
             }

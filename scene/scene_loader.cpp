@@ -2,14 +2,14 @@
 
 #include "camera/camera.h"
 #include "core/diagnostics.h"
-#include "scene/resource_links.h"
+#include "resources/scene_resources.h"
 
 namespace orv {
 
 void LoadSceneContent(const SceneLoadSteps& steps) {
-    LoadSceneTextures("texture.txt");
+    CurrentSceneResources().LoadTextures("texture.txt");
     if (steps.afterTextures) steps.afterTextures();
-    LoadSceneGeometry();
+    CurrentSceneResources().LoadBuiltinGeometry();
 
     Camera& camera = SceneCamera();
     camera.position = Vec3(0.0f, 0.0f, 1500.0f);

@@ -23,7 +23,7 @@
 #include "overlay/overlay.h"
 #include "platform/headless_gl.h"
 #include "resources/archive.h"
-#include "scene/resource_links.h"
+#include "resources/scene_resources.h"
 #include "scene/scene_loader.h"
 #include "scene/world.h"
 #include "tools/cli_args.h"
@@ -199,7 +199,7 @@ int RunDump(int argc, char** argv) {
     }
     json.EndArray();
     json.BeginArray("textures");
-    for (const orv::TextureInfo& t : orv::SceneTextureList()) {
+    for (const orv::TextureInfo& t : orv::CurrentSceneResources().TextureList()) {
         json.BeginObject();
         json.String("path", t.path.c_str());
         json.Int("id", t.id);

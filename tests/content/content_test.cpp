@@ -25,7 +25,7 @@
 #include "resources/memfile.h"
 #include "resources/mesh_file.h"
 #include "resources/tga_decoder.h"
-#include "scene/resource_links.h"
+#include "resources/scene_resources.h"
 #include "scene/scene_loader.h"
 #include "scene/world.h"
 
@@ -79,7 +79,7 @@ TEST_F(DemoScene, LoadsWithoutAnyWarning) {
 }
 
 TEST_F(DemoScene, EveryListedTextureIsLoaded) {
-    const std::vector<TextureInfo> textures = SceneTextureList();
+    const std::vector<TextureInfo> textures = CurrentSceneResources().TextureList();
     ASSERT_FALSE(textures.empty());
     std::set<std::string> paths;
     for (const TextureInfo& t : textures) {
@@ -90,7 +90,8 @@ TEST_F(DemoScene, EveryListedTextureIsLoaded) {
 }
 
 TEST_F(DemoScene, LoadingScreenPicturesLoad) {
-    for (const char* name : {"load.jpg", "sign.jpg"}) EXPECT_NE(LoadStandaloneImage(name), 0u) << name;
+    for (const char* name : {"load.jpg", "sign.jpg"})
+        EXPECT_NE(CurrentSceneResources().LoadStandaloneImage(name), 0u) << name;
 }
 
 TEST_F(DemoScene, ShowsTheWorldNamedWorldWithItsEnvironment) {

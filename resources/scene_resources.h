@@ -1,0 +1,52 @@
+// The textures and geometry of one loaded scene, and the lookups that the object parsers, the
+// overlay and the tools make in them: texture ids by archive path, and the display lists of the
+// built-in and loaded geometry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+enum class GeometryList {
+    kEnv,           // sky sphere seen from inside
+    kSphere,        // the plain sphere
+    kNoisedSphere,  // the sphere with noise
+    kCurrent,       // the mesh of the last "geometry" line
+    kAtmosphere,
+    kScatter,
+    kRing,
+};
+
+struct TextureInfo {
+    std::string path;
+    uint32_t id;
+};
+
+class SceneResources {
+public:
+    // Looks a full archive path ("textures\x.jpg") up in the texture library; true and the id
+    // when it is listed.
+    bool FindTextureId(const char* path, uint32_t* id) const;
+    // The display list id of a geometry (0 when it is not loaded).
+    uint32_t GeometryListId(GeometryList which) const;
+    // The texture library in list order.
+    std::vector<TextureInfo> TextureList() const;
+
+    // Loads the texture list entry into the texture library, reporting progress after each
+    // listed texture.
+    void LoadTextures(const char* list_entry);
+    // Builds the built-in geometry (meshes and the sphere effect lists). Needs a GL context.
+    void LoadBuiltinGeometry();
+    // Loads a mesh entry into the current geometry (without noise), for "geometry" lines.
+    void LoadCurrentGeometry(const char* entry);
+    // Loads a picture from "textures\NAME" outside the texture list (the loading screen);
+    // returns its texture id, or 0 when it cannot be loaded. The picture lives as long as this.
+    uint32_t LoadStandaloneImage(const char* name);
+};
+
+// The resources of the scene the process shows.
+SceneResources& CurrentSceneResources();
+
+}  // namespace orv
