@@ -13,27 +13,14 @@
 
 #include "app/headless.h"
 #include "app/settings.h"
-#include "tools/cli_args.h"
+#include "core/command_options.h"
 
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsageHead =
     "usage: orvello --render OUT [--data DIR] [--size WxH] [--seed S] [--dt D] [--frames N]\n"
     "                [--every K] [--clock HH:MM:SS] [--fps]\n"
-    "       orvello --bench [--data DIR] [--size WxH] [--frames N] [--seed S]\n"
-    "  --data DIR   folder holding data.sdd (default: the data folder of the settings, else .)\n"
-    "  --size WxH   picture size (default 1024x768)\n"
-    "  --seed S     random seed (default 1)\n"
-    "  --dt D       fixed frame time in seconds (default 1/60)\n"
-    "  --frames N   frames to run (default 1 for --render, 600 for --bench)\n"
-    "  --every K    write every K-th frame (default 1)\n"
-    "  --clock T    time the clock shows (default: the local time)\n"
-    "  --fps        show the frame-rate counter\n";
-
-int Usage(const std::string& problem) {
-    std::fprintf(stderr, "orvello: %s\n%s", problem.c_str(), kUsage);
-    return 2;
-}
+    "       orvello --bench [--data DIR] [--size WxH] [--frames N] [--seed S]\n";
 
 bool ParseSize(const char* text, int& w, int& h) {
     if (!text) return false;
@@ -58,60 +45,62 @@ bool ParseClock(const char* text, orv::HeadlessOptions& o) {
     return true;
 }
 
+orv::cli::OptionTable HeadlessOptionTable(orv::HeadlessOptions& o) {
+    using namespace orv::cli;
+    return {
+        Text("--data", "DIR",
+             "folder holding data.sdd (default: the data folder of the settings, else .)",
+             o.dataDir),
+        {"--size", "WxH", "picture size (default 1024x768)",
+         [&o](const char* v) { return ParseSize(v, o.width, o.height); }},
+        Unsigned32("--seed", "S", "random seed (default 1)", 0, UINT32_MAX, o.seed),
+        Seconds("--dt", "D", "fixed frame time in seconds (default 1/60)", 10.0, o.dt),
+        Unsigned32("--frames", "N", "frames to run (default 1 for --render, 600 for --bench)", 1,
+                   10000000, o.frames),
+        Unsigned32("--every", "K", "write every K-th frame (default 1)", 1, 10000000, o.every),
+        {"--clock", "T", "time the clock shows (default: the local time)",
+         [&o](const char* v) { return ParseClock(v, o); }},
+        Flag("--fps", "show the frame-rate counter", o.showFps),
+    };
+}
+
+std::string Usage() {
+    orv::HeadlessOptions scratch;
+    return std::string(kUsageHead) + orv::cli::OptionHelp(HeadlessOptionTable(scratch));
+}
+
+int UsageError(const std::string& problem) {
+    std::fprintf(stderr, "orvello: %s\n%s", problem.c_str(), Usage().c_str());
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage("no mode given");
+    if (argc < 2) return UsageError("no mode given");
     const std::string mode = argv[1];
     if (mode == "--help" || mode == "-h") {
-        std::fputs(kUsage, stdout);
+        std::fputs(Usage().c_str(), stdout);
         return 0;
     }
-    if (mode != "--render" && mode != "--bench") return Usage("unknown mode '" + mode + "'");
+    if (mode != "--render" && mode != "--bench") return UsageError("unknown mode '" + mode + "'");
 
     orv::HeadlessOptions o;
     const orv::Settings& settings = orv::CurrentSettings();
     if (settings.path[0]) o.dataDir = settings.path;
-    int i = 2;
+    int first = 2;
     if (mode == "--render") {
-        if (argc < 3 || argv[2][0] == '-') return Usage("--render needs an output file or folder");
+        if (argc < 3 || argv[2][0] == '-')
+            return UsageError("--render needs an output file or folder");
         o.out = argv[2];
-        i = 3;
+        first = 3;
     } else {
         o.frames = 600;
     }
-    for (; i < argc; ++i) {
-        const std::string flag = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        uint64_t n = 0;
-        bool ok = true;
-        if (flag == "--fps") {
-            o.showFps = true;
-            continue;
-        } else if (flag == "--data") {
-            ok = value != nullptr;
-            if (ok) o.dataDir = value;
-        } else if (flag == "--size") {
-            ok = ParseSize(value, o.width, o.height);
-        } else if (flag == "--seed") {
-            ok = orv::cli::ParseUnsigned(value, UINT32_MAX, n);
-            o.seed = static_cast<uint32_t>(n);
-        } else if (flag == "--dt") {
-            ok = orv::cli::ParseDouble(value, o.dt) && o.dt >= 0.0 && o.dt <= 10.0;
-        } else if (flag == "--frames") {
-            ok = orv::cli::ParseUnsigned(value, 10000000, n) && n > 0;
-            o.frames = static_cast<uint32_t>(n);
-        } else if (flag == "--every") {
-            ok = orv::cli::ParseUnsigned(value, 10000000, n) && n > 0;
-            o.every = static_cast<uint32_t>(n);
-        } else if (flag == "--clock") {
-            ok = ParseClock(value, o);
-        } else {
-            return Usage("unknown argument '" + flag + "'");
-        }
-        if (!ok) return Usage("bad or missing value for " + flag);
-        ++i;
-    }
-    if (o.every > o.frames) return Usage("--every is larger than --frames: no frame would be written");
+    std::string problem;
+    if (!orv::cli::ParseOptions(HeadlessOptionTable(o), argc - first, argv + first, &problem))
+        return UsageError(problem);
+    if (o.every > o.frames)
+        return UsageError("--every is larger than --frames: no frame would be written");
     return mode == "--render" ? orv::RenderToFiles(o) : orv::RunBenchmark(o);
 }

@@ -18,6 +18,7 @@
 #include "app/settings.h"
 #include "camera/camera.h"
 #include "core/diagnostics.h"
+#include "core/command_options.h"
 #include "core/random.h"
 #include "objects/describe.h"
 #include "overlay/overlay.h"
@@ -26,59 +27,83 @@
 #include "resources/scene_resources.h"
 #include "scene/scene_loader.h"
 #include "scene/world.h"
-#include "tools/cli_args.h"
 #include "tools/json_writer.h"
 
 using orv::JsonWriter;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: orvello-scene path [--seed S] [--speed N] [--dt D] [--frames F]\n"
-    "       orvello-scene dump [--data DIR] [--world NAME] [--seed S] [--steps N] [--dt D]\n"
-    "  --seed S     generator seed, 0 to 4294967295 (default 1)\n"
-    "  --speed N    the Speed setting, 0 to 100 or more (default 50)\n"
-    "  --dt D       frame time in seconds, 0 or more (default 0.016666667)\n"
-    "  --frames F   number of frames to print (default 600)\n"
-    "  --data DIR   folder holding data.sdd (default: the data folder of the settings, else .)\n"
-    "  --world NAME world to animate (default: the one named \"world\", else the first)\n"
-    "  --steps N    Update steps to run on that world before dumping (default 0)\n";
+struct PathOptions {
+    uint32_t seed = 1;
+    uint64_t speed = 50, frames = 600;
+    double dt = 1.0 / 60.0;
+};
+
+struct DumpOptions {
+    uint32_t seed = 1;
+    uint64_t steps = 0;
+    double dt = 1.0 / 60.0;
+    std::string dataDir;
+    std::string world;
+};
+
+orv::cli::OptionTable PathOptionTable(PathOptions& o) {
+    using namespace orv::cli;
+    return {
+        Unsigned32("--seed", "S", "generator seed, 0 to 4294967295 (default 1)", 0, UINT32_MAX,
+                   o.seed),
+        Unsigned("--speed", "N", "the Speed setting, 0 to 100 or more (default 50)", 0,
+                 UINT32_MAX, o.speed),
+        Seconds("--dt", "D", "frame time in seconds, 0 or more (default 0.016666667)", 1e9, o.dt),
+        Unsigned("--frames", "F", "number of frames to print (default 600)", 0, UINT32_MAX,
+                 o.frames),
+    };
+}
+
+orv::cli::OptionTable DumpOptionTable(DumpOptions& o) {
+    using namespace orv::cli;
+    return {
+        Text("--data", "DIR", "folder holding data.sdd (default: the data folder of the settings, else .)",
+             o.dataDir),
+        Text("--world", "NAME", "world to animate (default: the one named \"world\", else the first)",
+             o.world),
+        Unsigned32("--seed", "S", "generator seed, 0 to 4294967295 (default 1)", 0, UINT32_MAX,
+                   o.seed),
+        Unsigned("--steps", "N", "Update steps to run on that world before dumping (default 0)", 0,
+                 100000000, o.steps),
+        Seconds("--dt", "D", "frame time in seconds, 0 or more (default 0.016666667)", 1e9, o.dt),
+    };
+}
+
+std::string UsageText() {
+    PathOptions path;
+    DumpOptions dump;
+    return "usage: orvello-scene path [--seed S] [--speed N] [--dt D] [--frames F]\n"
+           "       orvello-scene dump [--data DIR] [--world NAME] [--seed S] [--steps N] [--dt D]\n"
+           "path:\n" +
+           orv::cli::OptionHelp(PathOptionTable(path)) + "dump:\n" +
+           orv::cli::OptionHelp(DumpOptionTable(dump));
+}
 
 int Usage(const char* problem) {
     if (problem) std::fprintf(stderr, "orvello-scene: %s\n", problem);
-    std::fputs(kUsage, stderr);
+    std::fputs(UsageText().c_str(), stderr);
     return 2;
 }
 
 void PrintVec(const orv::Vec3& v) { std::printf("[%.9g,%.9g,%.9g]", v.x, v.y, v.z); }
 
 int RunPath(int argc, char** argv) {
-    uint64_t seed = 1, speed = 50, frames = 600;
-    double dt = 1.0 / 60.0;
-    for (int i = 0; i < argc; i += 2) {
-        const std::string flag = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        bool ok;
-        if (flag == "--seed") {
-            ok = orv::cli::ParseUnsigned(value, UINT32_MAX, seed);
-        } else if (flag == "--speed") {
-            ok = orv::cli::ParseUnsigned(value, UINT32_MAX, speed);
-        } else if (flag == "--frames") {
-            ok = orv::cli::ParseUnsigned(value, UINT32_MAX, frames);
-        } else if (flag == "--dt") {
-            ok = orv::cli::ParseDouble(value, dt) && dt >= 0.0;
-        } else {
-            return Usage(("unknown argument '" + flag + "'").c_str());
-        }
-        if (!ok) {
-            return Usage(("bad or missing value for " + flag).c_str());
-        }
-    }
+    PathOptions o;
+    std::string problem;
+    if (!orv::cli::ParseOptions(PathOptionTable(o), argc, argv, &problem))
+        return Usage(problem.c_str());
+    const uint64_t frames = o.frames;
 
-    orv::SeedRandom(static_cast<uint32_t>(seed));
+    orv::SeedRandom(o.seed);
     orv::Camera camera;
     camera.Start();
-    const double step = orv::SpeedFactorFor(static_cast<unsigned>(speed)) * dt;
+    const double step = orv::SpeedFactorFor(static_cast<unsigned>(o.speed)) * o.dt;
     for (uint64_t f = 0; f < frames; ++f) {
         camera.Advance(step);
         std::printf("{\"frame\":%llu,\"segmentTime\":%.9g,\"position\":",
@@ -113,29 +138,15 @@ void UpdateList(const orv::ObjectList& list, double dt) {
 }
 
 int RunDump(int argc, char** argv) {
-    uint64_t seed = 1, steps = 0;
-    double dt = 1.0 / 60.0;
-    std::string data_dir = orv::CurrentSettings().path[0] ? orv::CurrentSettings().path : ".";
-    const char* world_name = nullptr;
-    for (int i = 0; i < argc; i += 2) {
-        const std::string flag = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        bool ok = value != nullptr;
-        if (flag == "--seed") {
-            ok = orv::cli::ParseUnsigned(value, UINT32_MAX, seed);
-        } else if (flag == "--steps") {
-            ok = orv::cli::ParseUnsigned(value, 100000000, steps);
-        } else if (flag == "--dt") {
-            ok = orv::cli::ParseDouble(value, dt) && dt >= 0.0;
-        } else if (flag == "--data") {
-            if (ok) data_dir = value;
-        } else if (flag == "--world") {
-            world_name = value;
-        } else {
-            return Usage(("unknown argument '" + flag + "'").c_str());
-        }
-        if (!ok) return Usage(("bad or missing value for " + flag).c_str());
-    }
+    DumpOptions o;
+    o.dataDir = orv::CurrentSettings().path[0] ? orv::CurrentSettings().path : ".";
+    std::string problem;
+    if (!orv::cli::ParseOptions(DumpOptionTable(o), argc, argv, &problem))
+        return Usage(problem.c_str());
+    const std::string& data_dir = o.dataDir;
+    const char* world_name = o.world.empty() ? nullptr : o.world.c_str();
+    const uint64_t steps = o.steps;
+    const double dt = o.dt;
 
     const std::string archive = data_dir + "/data.sdd";
     std::string why;
@@ -167,7 +178,7 @@ int RunDump(int argc, char** argv) {
         world = orv::ChooseRunWorld();
     }
 
-    orv::SeedRandom(static_cast<uint32_t>(seed));
+    orv::SeedRandom(o.seed);
     if (world) {
         for (uint64_t i = 0; i < steps; ++i) {
             UpdateList(*world->firstPass, dt);
@@ -229,7 +240,7 @@ int main(int argc, char** argv) {
     if (command == "path") return RunPath(argc - 2, argv + 2);
     if (command == "dump") return RunDump(argc - 2, argv + 2);
     if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kUsage, stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
     return Usage(("unknown command '" + command + "'").c_str());
