@@ -44,6 +44,11 @@ void StartRun() {
 }
 
 void RunFrame(double dt) {
+    AdvanceScene(dt);
+    RenderFrame();
+}
+
+void AdvanceScene(double dt) {
     SceneRun& run = CurrentRun();
     const double start = run.cpuClock ? run.cpuClock() : 0.0;
     SceneCamera().Advance(run.speedFactor * dt);
@@ -54,7 +59,6 @@ void RunFrame(double dt) {
     UpdateList(run.postPass, dt);
     if (run.cpuClock) run.animationCpuSeconds += run.cpuClock() - start;
     AdvanceRateClock(dt);
-    RenderFrame();
 }
 
 void AdvanceRateClock(double seconds) { CurrentRun().rateElapsed += seconds; }

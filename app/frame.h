@@ -35,9 +35,12 @@ SceneRun& CurrentRun();
 // the camera's Start.
 void StartRun();
 
-// One frame: the camera advances by SpeedFactor x dt, every object of the first-pass, main and
-// post-pass lists is updated with dt (front to back), then RenderFrame.
+// One frame: AdvanceScene, then RenderFrame.
 void RunFrame(double dt);
+
+// The scene's half of a frame: the camera advances by SpeedFactor x dt and every object of the
+// first-pass, main and post-pass lists is updated with dt (front to back).
+void AdvanceScene(double dt);
 
 // Draws one frame into the current GL context.
 void RenderFrame();

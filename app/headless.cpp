@@ -7,26 +7,20 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "app/gl_state.h"
+#include "app/run_loop.h"
 #include "app/settings.h"
-#include "camera/camera.h"
 #include "core/diagnostics.h"
-#include "core/progress.h"
-#include "core/random.h"
-#include "overlay/overlay.h"
 #include "platform/headless_gl.h"
 #include "platform/png_file.h"
 #include "platform/system.h"
 #include "resources/archive.h"
-#include "scene/scene_loader.h"
 
 namespace orv {
 namespace {
 
-// Everything up to the first frame, as the saver does it: loading-screen images, GL state,
-// the scene (with the loading screen redrawn after every item), the generator seeded, the run
-// started. Returns false (after printing why) when it cannot start.
-bool PrepareRun(const HeadlessOptions& options, platform::HeadlessGL& gl) {
+// Everything up to the first frame, as the saver does it, in the offscreen context. Returns
+// false (after printing why) when it cannot start.
+bool PrepareRun(const HeadlessOptions& options, platform::HeadlessGL& gl, RunHost& host) {
     if (!gl.ok()) {
         std::fprintf(stderr, "orvello: no offscreen OpenGL context: %s\n", gl.error().c_str());
         return false;
@@ -45,40 +39,113 @@ bool PrepareRun(const HeadlessOptions& options, platform::HeadlessGL& gl) {
     settings.height = static_cast<uint32_t>(options.height);
     settings.showFps = options.showFps;
 
-    LoadLoadingImages();
-    InitOpenGL();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SetLoadProgressCallback([] {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DrawLoadingScreen();
-    });
-    SceneLoadSteps steps;
-    steps.afterTextures = BuildDigitGlyphs;
-    LoadSceneContent(steps);
-    SetLoadProgressCallback(nullptr);
-
-    SeedRandom(options.seed);
-    StartRun();
+    LoadRun(host);
+    StartRun(options.seed);
     if (!CurrentRun().currentWorld) {
         std::fprintf(stderr, "orvello: warning: the archive has no world; frames stay black\n");
     }
     return true;
 }
 
-void SetClock(const HeadlessOptions& options) {
-    SceneRun& run = CurrentRun();
-    if (options.fixedClock) {
-        run.clockHour = options.clockHour;
-        run.clockMinute = options.clockMinute;
-        run.clockSecond = options.clockSecond;
-    } else {
-        platform::LocalTimeOfDay(&run.clockHour, &run.clockMinute, &run.clockSecond);
+// The common part of the offscreen hosts: a fixed frame time, a frame budget and the clock.
+class FixedStepHost : public RunHost {
+  public:
+    explicit FixedStepHost(const HeadlessOptions& options) : options_(options) {}
+    bool KeepRunning() override { return drawn_ < options_.frames; }
+    double NextFrameTime() override {
+        ++drawn_;
+        return options_.dt;
     }
-}
+    void ClockTime(int* hour, int* minute, int* second) override {
+        if (options_.fixedClock) {
+            *hour = options_.clockHour;
+            *minute = options_.clockMinute;
+            *second = options_.clockSecond;
+        } else {
+            platform::LocalTimeOfDay(hour, minute, second);
+        }
+    }
+
+  protected:
+    const HeadlessOptions& options_;
+    uint32_t drawn_ = 0;
+};
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return s.size() >= suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
+
+// Writes every K-th frame as a PNG file.
+class PictureHost : public FixedStepHost {
+  public:
+    PictureHost(const HeadlessOptions& options, platform::HeadlessGL& gl)
+        : FixedStepHost(options), gl_(gl) {}
+
+    bool singleFile() const {
+        return options_.frames / options_.every == 1 && EndsWith(options_.out, ".png");
+    }
+    bool PresentFrame(uint64_t frame) override {
+        if (frame % options_.every != 0) return true;
+        gl_.Finish();
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame_%05u.png", static_cast<unsigned>(frame));
+        last = singleFile() ? options_.out : options_.out + name;
+        std::string error;
+        if (!platform::WritePng(last, gl_.width(), gl_.height(), gl_.ReadColor(), &error)) {
+            std::fprintf(stderr, "orvello: %s\n", error.c_str());
+            failed = true;
+            return false;
+        }
+        ++written;
+        return true;
+    }
+
+    uint32_t written = 0;
+    std::string last;
+    bool failed = false;
+
+  private:
+    platform::HeadlessGL& gl_;
+};
+
+// Runs frames as fast as it can and records how long each took.
+class BenchmarkHost : public FixedStepHost {
+  public:
+    BenchmarkHost(const HeadlessOptions& options, platform::HeadlessGL& gl)
+        : FixedStepHost(options), gl_(gl) {
+        frameMs.reserve(options.frames);
+    }
+    void StartClock() {
+        windowStart_ = previous_ = platform::MonotonicSeconds();
+        windowFrames_ = 0;
+    }
+    bool PresentFrame(uint64_t) override {
+        gl_.Finish();  // count the frame as done when its pixels are
+        const double now = platform::MonotonicSeconds();
+        frameMs.push_back((now - previous_) * 1000.0);
+        previous_ = now;
+        ++windowFrames_;
+        if (now - windowStart_ >= 1.0) {
+            windowFps.push_back(windowFrames_ / (now - windowStart_));
+            windowStart_ = now;
+            windowFrames_ = 0;
+        }
+        return true;
+    }
+    void Finish() {
+        if (windowFps.empty() && !frameMs.empty()) {
+            windowFps.push_back(windowFrames_ / (previous_ - windowStart_));
+        }
+    }
+
+    std::vector<double> frameMs, windowFps;
+
+  private:
+    platform::HeadlessGL& gl_;
+    double windowStart_ = 0.0, previous_ = 0.0;
+    uint32_t windowFrames_ = 0;
+};
 
 double Percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0.0;
@@ -91,75 +158,40 @@ double Percentile(std::vector<double> values, double p) {
 
 int RenderToFiles(const HeadlessOptions& options) {
     platform::HeadlessGL gl(options.width, options.height);
-    if (!PrepareRun(options, gl)) return 1;
-
-    const uint32_t pictures = options.frames / options.every;
-    const bool single_file = pictures == 1 && EndsWith(options.out, ".png");
-    if (!single_file && !platform::MakeDirectories(options.out)) {
+    PictureHost host(options, gl);
+    if (!PrepareRun(options, gl, host)) return 1;
+    if (!host.singleFile() && !platform::MakeDirectories(options.out)) {
         std::fprintf(stderr, "orvello: cannot create folder %s\n", options.out.c_str());
         return 1;
     }
-    uint32_t written = 0;
-    std::string last;
-    for (uint32_t frame = 1; frame <= options.frames; ++frame) {
-        SetClock(options);
-        RunFrame(options.dt);
-        if (frame % options.every != 0) continue;
-        gl.Finish();
-        char name[64];
-        std::snprintf(name, sizeof name, "/frame_%05u.png", frame);
-        last = single_file ? options.out : options.out + name;
-        std::string error;
-        if (!platform::WritePng(last, gl.width(), gl.height(), gl.ReadColor(), &error)) {
-            std::fprintf(stderr, "orvello: %s\n", error.c_str());
-            return 1;
-        }
-        ++written;
-    }
-    if (written == 1)
-        std::printf("orvello: wrote %s\n", last.c_str());
+    RunLoop(host);
+    if (host.failed) return 1;
+    if (host.written == 1)
+        std::printf("orvello: wrote %s\n", host.last.c_str());
     else
-        std::printf("orvello: wrote %u frames to %s/\n", written, options.out.c_str());
+        std::printf("orvello: wrote %u frames to %s/\n", host.written, options.out.c_str());
     return 0;
 }
 
 int RunBenchmark(const HeadlessOptions& options) {
     platform::HeadlessGL gl(options.width, options.height);
+    BenchmarkHost host(options, gl);
     const double load_start = platform::MonotonicSeconds();
-    if (!PrepareRun(options, gl)) return 1;
+    if (!PrepareRun(options, gl, host)) return 1;
     gl.Finish();
     const double load_seconds = platform::MonotonicSeconds() - load_start;
 
     CurrentRun().cpuClock = platform::ThreadCpuSeconds;
-    std::vector<double> frame_ms;
-    std::vector<double> window_fps;
-    frame_ms.reserve(options.frames);
-    double window_start = platform::MonotonicSeconds();
-    uint32_t window_frames = 0;
-    double previous = window_start;
-    for (uint32_t frame = 0; frame < options.frames; ++frame) {
-        SetClock(options);
-        RunFrame(options.dt);
-        gl.Finish();  // count the frame as done when its pixels are
-        const double now = platform::MonotonicSeconds();
-        frame_ms.push_back((now - previous) * 1000.0);
-        previous = now;
-        ++window_frames;
-        if (now - window_start >= 1.0) {
-            window_fps.push_back(window_frames / (now - window_start));
-            window_start = now;
-            window_frames = 0;
-        }
-    }
-    if (window_fps.empty() && !frame_ms.empty()) {
-        window_fps.push_back(window_frames / (previous - window_start));
-    }
+    host.StartClock();
+    RunLoop(host);
+    host.Finish();
     std::printf(
         "{\"size\":[%d,%d],\"frames\":%u,\"loadSeconds\":%.3f,\"fpsMedian\":%.1f,"
         "\"msPerFrameMedian\":%.2f,\"msPerFrameP95\":%.2f,\"animationCpuMsPerFrame\":%.3f,"
         "\"peakMemoryMiB\":%.1f}\n",
-        options.width, options.height, options.frames, load_seconds, Percentile(window_fps, 0.5),
-        Percentile(frame_ms, 0.5), Percentile(frame_ms, 0.95),
+        options.width, options.height, options.frames, load_seconds,
+        Percentile(host.windowFps, 0.5), Percentile(host.frameMs, 0.5),
+        Percentile(host.frameMs, 0.95),
         options.frames ? CurrentRun().animationCpuSeconds * 1000.0 / options.frames : 0.0,
         platform::PeakResidentBytes() / (1024.0 * 1024.0));
     return 0;

@@ -1,0 +1,46 @@
+#include "app/run_loop.h"
+
+#include <GL/gl.h>
+
+#include "app/frame.h"
+#include "app/gl_state.h"
+#include "core/progress.h"
+#include "core/random.h"
+#include "overlay/overlay.h"
+#include "scene/scene_loader.h"
+
+namespace orv {
+
+void LoadRun(RunHost& host) {
+    LoadLoadingImages();
+    InitOpenGL();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SetLoadProgressCallback([&host] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawLoadingScreen();
+        host.PresentLoadingScreen();
+    });
+    SceneLoadSteps steps;
+    steps.afterTextures = BuildDigitGlyphs;
+    LoadSceneContent(steps);
+    SetLoadProgressCallback(nullptr);
+}
+
+void StartRun(uint32_t seed) {
+    SeedRandom(seed);
+    StartRun();
+}
+
+uint64_t RunLoop(RunHost& host) {
+    uint64_t frames = 0;
+    while (host.KeepRunning()) {
+        SceneRun& run = CurrentRun();
+        host.ClockTime(&run.clockHour, &run.clockMinute, &run.clockSecond);
+        RunFrame(host.NextFrameTime());
+        ++frames;
+        if (!host.PresentFrame(frames)) break;
+    }
+    return frames;
+}
+
+}  // namespace orv
