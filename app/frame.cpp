@@ -14,8 +14,8 @@ void UpdateList(const ObjectList& list, double dt) {
     for (SceneObject* object : list) object->Update(dt);
 }
 
-void DrawList(const ObjectList& list, const Camera& camera) {
-    for (SceneObject* object : list) object->Draw(camera);
+void DrawList(const ObjectList& list, const FrameContext& frame) {
+    for (SceneObject* object : list) object->Draw(frame);
 }
 
 void PlaceLights(bool system) {
@@ -83,9 +83,12 @@ void RenderFrame() {
     camera.ApplyView();
     PlaceLights(run.currentWorld->system);
 
-    DrawList(run.firstPass, camera);
-    DrawList(run.mainPass, camera);
-    DrawList(run.postPass, camera);
+    const int width = static_cast<int>(settings.width);
+    const int height = static_cast<int>(settings.height);
+    const FrameContext frame{camera, width, height};
+    DrawList(run.firstPass, frame);
+    DrawList(run.mainPass, frame);
+    DrawList(run.postPass, frame);
 
     glLoadIdentity();
     camera.ApplyView();
