@@ -96,7 +96,7 @@ void RenderFrame() {
 
     glFlush();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    BeginOverlay2D();
+    BeginOverlay2D(width, height);
     glLoadIdentity();
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
@@ -104,7 +104,8 @@ void RenderFrame() {
     if (settings.showFps) DrawFrameRate(run.framesPerSecond);
     EndOverlay2D();
     if (settings.showClock) {
-        DrawClock(run.clockHour, run.clockMinute, run.clockSecond, settings.timeFormat12);
+        DrawClock(run.clockHour, run.clockMinute, run.clockSecond, settings.timeFormat12, width,
+                  height);
     }
     glEnable(GL_BLEND);
     ++run.frameCount;

@@ -18,6 +18,7 @@
 #include "platform/png_file.h"
 #include "platform/system.h"
 #include "resources/archive.h"
+#include "resources/scene_resources.h"
 #include "scene/scene_loader.h"
 
 namespace orv {
@@ -45,15 +46,16 @@ bool PrepareRun(const HeadlessOptions& options, platform::HeadlessGL& gl) {
     settings.height = static_cast<uint32_t>(options.height);
     settings.showFps = options.showFps;
 
-    LoadLoadingImages();
+    LoadLoadingImages(CurrentSceneResources());
     InitOpenGL();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SetLoadProgressCallback([] {
+        const Settings& view = CurrentSettings();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DrawLoadingScreen();
+        DrawLoadingScreen(static_cast<int>(view.width), static_cast<int>(view.height));
     });
     SceneLoadSteps steps;
-    steps.afterTextures = BuildDigitGlyphs;
+    steps.afterTextures = [] { BuildDigitGlyphs(CurrentSceneResources()); };
     LoadSceneContent(steps);
     SetLoadProgressCallback(nullptr);
 

@@ -252,7 +252,7 @@ bool Flare::TestVisibility(const Camera& camera, Vec3* window) const {
 
 // The glare sprite, added to the picture in window pixels at the flare's point.
 void Flare::DrawSprite(const FrameContext& frame, const Vec3& window) const {
-    BeginPixel2D();
+    BeginPixel2D(frame.width, frame.height);
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glColor4f(1.0f, 1.0f, 1.0f, FocusFactor(frame.camera) * fadeLevel * lumin);
@@ -297,7 +297,7 @@ void Flare::DrawLensEffect(const FrameContext& frame, const Vec3& window) const 
     const float k = CosineBetween(f, m);
     Vec3 d = NormalizeOr(f - m, Vec3(1.0f, 0.0f, 0.0f));
 
-    BeginPixel2D();
+    BeginPixel2D(frame.width, frame.height);
     const Vec3 u = NormalizeOr(t, -Vec3(1.0f, 0.0f, 0.0f)) * kGlowHalfSize;
     const Vec3 v = Cross(u, kScreenZ);
     const Vec3 corners[4] = {-v - u, v - u, -v + u, v + u};

@@ -15,6 +15,7 @@
 #include "core/random.h"
 #include "overlay/overlay.h"
 #include "platform/headless_gl.h"
+#include "resources/scene_resources.h"
 #include "tests/support/alloc_counter.h"
 
 
@@ -52,7 +53,7 @@ protected:
         s.showClock = false;
         s.showFps = false;
         InitOpenGL();
-        BuildDigitGlyphs();
+        BuildDigitGlyphs(SceneResources{});
         env_.firstpass = {&first_};
         env_.postpass = {&post_};
         world_.objects = {&main_};
