@@ -60,7 +60,7 @@ private:
 };
 
 // The resources of the scene the process shows, until the loaded scene becomes a value of its
-// own. Code below the scene layer takes a SceneResources as an argument instead.
+// own; new code takes a SceneResources as an argument instead.
 SceneResources& CurrentSceneResources();
 
 }  // namespace orv
