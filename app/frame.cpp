@@ -14,8 +14,8 @@ void UpdateList(const ObjectList& list, double dt) {
     for (SceneObject* object : list) object->Update(dt);
 }
 
-void DrawList(const ObjectList& list, const Camera& camera) {
-    for (SceneObject* object : list) object->Draw(camera);
+void DrawList(const ObjectList& list, const FrameContext& frame) {
+    for (SceneObject* object : list) object->Draw(frame);
 }
 
 void PlaceLights(bool system) {
@@ -87,9 +87,12 @@ void RenderFrame() {
     camera.ApplyView();
     PlaceLights(run.currentWorld->system);
 
-    DrawList(run.firstPass, camera);
-    DrawList(run.mainPass, camera);
-    DrawList(run.postPass, camera);
+    const int width = static_cast<int>(settings.width);
+    const int height = static_cast<int>(settings.height);
+    const FrameContext frame{camera, width, height};
+    DrawList(run.firstPass, frame);
+    DrawList(run.mainPass, frame);
+    DrawList(run.postPass, frame);
 
     glLoadIdentity();
     camera.ApplyView();
@@ -97,7 +100,7 @@ void RenderFrame() {
 
     glFlush();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    BeginOverlay2D();
+    BeginOverlay2D(width, height);
     glLoadIdentity();
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
@@ -105,7 +108,8 @@ void RenderFrame() {
     if (settings.showFps) DrawFrameRate(run.framesPerSecond);
     EndOverlay2D();
     if (settings.showClock) {
-        DrawClock(run.clockHour, run.clockMinute, run.clockSecond, settings.timeFormat12);
+        DrawClock(run.clockHour, run.clockMinute, run.clockSecond, settings.timeFormat12, width,
+                  height);
     }
     glEnable(GL_BLEND);
     ++run.frameCount;

@@ -4,24 +4,27 @@
 
 #include "app/frame.h"
 #include "app/gl_state.h"
+#include "app/settings.h"
 #include "core/progress.h"
 #include "core/random.h"
 #include "overlay/overlay.h"
+#include "resources/scene_resources.h"
 #include "scene/scene_loader.h"
 
 namespace orv {
 
 void LoadRun(RunHost& host) {
-    LoadLoadingImages();
+    LoadLoadingImages(CurrentSceneResources());
     InitOpenGL();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SetLoadProgressCallback([&host] {
+        const Settings& view = CurrentSettings();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DrawLoadingScreen();
+        DrawLoadingScreen(static_cast<int>(view.width), static_cast<int>(view.height));
         host.PresentLoadingScreen();
     });
     SceneLoadSteps steps;
-    steps.afterTextures = BuildDigitGlyphs;
+    steps.afterTextures = [] { BuildDigitGlyphs(CurrentSceneResources()); };
     LoadSceneContent(steps);
     SetLoadProgressCallback(nullptr);
 }

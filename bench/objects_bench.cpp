@@ -188,9 +188,10 @@ void BM_ParticleDraw(benchmark::State& state, orv::ParticleMode mode) {
     ps.size = 2000.0f;
     ps.CreateParticles(kDrawnParticles);
     for (int frame = 0; frame < 30; ++frame) ps.Update(1.0 / 60.0);
+    const orv::FrameContext frame{camera, 320, 240};
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        ps.Draw(camera);
+        ps.Draw(frame);
         gl.Finish();
     }
     state.counters["per_particle"] = benchmark::Counter(
@@ -209,9 +210,10 @@ void BM_FlameDraw(benchmark::State& state) {
     orv::Flame flame;
     flame.radius = 20000.0f;
     flame.bandWidth = 2000.0f;
+    const orv::FrameContext frame{camera, 320, 240};
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        flame.Draw(camera);
+        flame.Draw(frame);
         gl.Finish();
     }
 }

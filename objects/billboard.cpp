@@ -90,7 +90,8 @@ Billboard::Billboard() : SceneObject(ObjectKind::kBillboard) {
     spinSpeed = static_cast<float>(60.0 * (1.0 - 2.0 * RandomUnit()));
 }
 
-void Billboard::Draw(const Camera& camera) {
+void Billboard::Draw(const FrameContext& frame) {
+    const Camera& camera = frame.camera;
     if (attachedTo && !attachedTo->shown) return;
     glPushMatrix();
 

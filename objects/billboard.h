@@ -17,7 +17,7 @@ class Billboard : public SceneObject {
     // and leaves the rest GL state. Stores the placement and axes it computes: `position` for
     // "env", "parent" and "oreol", `quadRight`/`quadUp` unless "orient off", and for "oreol"
     // and "sys".
-    void Draw(const Camera& camera) override;
+    void Draw(const FrameContext& frame) override;
     // Spin (wrapped into 0..360) and the flash cycle.
     void Update(double seconds) override;
     // Writes the fields of this kind (for the scene tools).

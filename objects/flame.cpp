@@ -31,7 +31,7 @@ Vec3 Flame::RingPoint(int i, float radial, float lift) const {
     return Vec3(x, centre.y + lift + slope * x, z);
 }
 
-void Flame::Draw(const Camera&) {
+void Flame::Draw(const FrameContext&) {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);

@@ -11,7 +11,7 @@ namespace orv {
 class Flame : public SceneObject {
 public:
     Flame();
-    void Draw(const Camera& camera) override;
+    void Draw(const FrameContext& frame) override;
     // A flame does not animate.
     void Update(double seconds) override;
     // Writes the fields of this kind (for the scene tools).

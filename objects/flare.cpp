@@ -180,7 +180,8 @@ Flare::Flare() : SceneObject(ObjectKind::kFlare) {
     position = Vec3(0.0f, 0.0f, 0.0f);
 }
 
-void Flare::Draw(const Camera& camera) {
+void Flare::Draw(const FrameContext& frame) {
+    const Camera& camera = frame.camera;
     if (parentObject && !parentObject->shown) return;
 
     glPushMatrix();
@@ -202,8 +203,8 @@ void Flare::Draw(const Camera& camera) {
     visible = TestVisibility(camera, &window);
     // A point that does not project has no place on the screen: nothing to draw there.
     if (fadeLevel > 0.0f && std::isfinite(window.x) && std::isfinite(window.y)) {
-        DrawSprite(camera, window);
-        if (lensEffectOn) DrawLensEffect(window);
+        DrawSprite(frame, window);
+        if (lensEffectOn) DrawLensEffect(frame, window);
         glEnable(GL_LIGHTING);
     }
 
@@ -250,15 +251,15 @@ bool Flare::TestVisibility(const Camera& camera, Vec3* window) const {
 }
 
 // The glare sprite, added to the picture in window pixels at the flare's point.
-void Flare::DrawSprite(const Camera& camera, const Vec3& window) const {
-    BeginPixel2D();
+void Flare::DrawSprite(const FrameContext& frame, const Vec3& window) const {
+    BeginPixel2D(frame.width, frame.height);
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glColor4f(1.0f, 1.0f, 1.0f, FocusFactor(camera) * fadeLevel * lumin);
+    glColor4f(1.0f, 1.0f, 1.0f, FocusFactor(frame.camera) * fadeLevel * lumin);
     glTranslatef(window.x, window.y, 0.0f);
     glRotatef(rotationAngle, 0.0f, 0.0f, 1.0f);
     if (oriented) {
-        const float turn = CosineBetween(window, orientVector - ScreenCentre());
+        const float turn = CosineBetween(window, orientVector - ScreenCentre(frame));
         glRotatef(90.0f * turn, 0.0f, 0.0f, 1.0f);
     }
     DrawCentredQuad(spriteSize * aspect, spriteSize);
@@ -281,22 +282,22 @@ float Flare::FocusFactor(const Camera& camera) const {
     return factor < 0.0f ? 0.0f : factor;
 }
 
-Vec3 Flare::ScreenCentre() {
-    const Settings& s = CurrentSettings();
-    return Vec3(static_cast<float>(s.width / 2), static_cast<float>(s.height / 2), 0.0f);
+// The centre of the view in whole pixels.
+Vec3 Flare::ScreenCentre(const FrameContext& frame) {
+    return Vec3(static_cast<float>(frame.width / 2), static_cast<float>(frame.height / 2), 0.0f);
 }
 
 // Reflections in the camera's lenses: two large glows and 23 small elements strung along the
 // line from the flare through the screen centre, drawn at fixed strength whatever the fade.
 // With the flare at the centre itself that line has no direction; a fixed one is used.
-void Flare::DrawLensEffect(const Vec3& window) const {
+void Flare::DrawLensEffect(const FrameContext& frame, const Vec3& window) const {
     const Vec3 f{window.x, window.y, 0.0f};
-    const Vec3 m = ScreenCentre();
+    const Vec3 m = ScreenCentre(frame);
     const Vec3 t = m - f;
     const float k = CosineBetween(f, m);
     Vec3 d = NormalizeOr(f - m, Vec3(1.0f, 0.0f, 0.0f));
 
-    BeginPixel2D();
+    BeginPixel2D(frame.width, frame.height);
     const Vec3 u = NormalizeOr(t, -Vec3(1.0f, 0.0f, 0.0f)) * kGlowHalfSize;
     const Vec3 v = Cross(u, kScreenZ);
     const Vec3 corners[4] = {-v - u, v - u, -v + u, v + u};

@@ -22,7 +22,7 @@ class Flare : public SceneObject {
     // flares, storing `position`) and, while the fade level is above 0, draws the sprite and
     // the lens effect in window pixels. Leaves the rest GL state with the blend function
     // (source alpha, one).
-    void Draw(const Camera& camera) override;
+    void Draw(const FrameContext& frame) override;
     // Fade toward the visibility found by the last Draw, rotation, and the twinkle cycle.
     void Update(double seconds) override;
     // Writes the fields of this kind (for the scene tools).
@@ -61,10 +61,10 @@ class Flare : public SceneObject {
 
   private:
     bool TestVisibility(const Camera& camera, Vec3* window) const;
-    void DrawSprite(const Camera& camera, const Vec3& window) const;
+    void DrawSprite(const FrameContext& frame, const Vec3& window) const;
     float FocusFactor(const Camera& camera) const;
-    void DrawLensEffect(const Vec3& window) const;
-    static Vec3 ScreenCentre();
+    void DrawLensEffect(const FrameContext& frame, const Vec3& window) const;
+    static Vec3 ScreenCentre(const FrameContext& frame);
 };
 
 }  // namespace orv

@@ -14,7 +14,7 @@ namespace orv {
 
 Mesh::Mesh() : SceneObject(ObjectKind::kMesh) {}
 
-void Mesh::Draw(const Camera&) {
+void Mesh::Draw(const FrameContext&) {
     if (!shown) return;
     glPushMatrix();
     TranslateToPosition();

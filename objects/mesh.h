@@ -13,7 +13,7 @@ namespace orv {
 class Mesh : public SceneObject {
 public:
     Mesh();
-    void Draw(const Camera& camera) override;
+    void Draw(const FrameContext& frame) override;
     // A mesh does not animate.
     void Update(double seconds) override;
     // Writes the fields of this kind (for the scene tools).

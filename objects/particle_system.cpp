@@ -72,7 +72,7 @@ ParticleSystem::ParticleSystem() : SceneObject(ObjectKind::kParticleSystem) {
     spin = 360.0f * R();
 }
 
-void ParticleSystem::Draw(const Camera&) {
+void ParticleSystem::Draw(const FrameContext&) {
     // Without particles there is nothing to draw (the flash mode would divide by the count and
     // address the middle particle).
     if (particleCount <= 0) return;

@@ -30,7 +30,7 @@ constexpr int kMaxParticles = 100000;
 class ParticleSystem : public SceneObject {
 public:
     ParticleSystem();
-    void Draw(const Camera& camera) override;
+    void Draw(const FrameContext& frame) override;
     void Update(double seconds) override;
     // Writes the fields of this kind (for the scene tools): the summary and the first particle.
     void Describe(FieldWriter& out) const;

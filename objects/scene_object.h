@@ -1,6 +1,6 @@
 // The common base of everything drawn in the 3D scene. Objects are created by the object
 // description reader, appended to exactly one object list and live until the process ends;
-// each frame they receive Update with the elapsed time and Draw with the camera.
+// each frame they receive Update with the elapsed time and Draw with the frame's context.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,14 @@ enum class ObjectKind : uint8_t {
     kEndWorld = 255,
 };
 
+// What every Draw of one frame shares: the camera the frame is seen through and the size of the
+// view in pixels (what window-space drawing, such as a flare's glare, is laid out in).
+struct FrameContext {
+    const Camera& camera;
+    int width;
+    int height;
+};
+
 // Object names hold at most 14 characters.
 constexpr size_t kObjectNameSize = 15;
 
@@ -34,9 +42,9 @@ public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
-    // Renders the object for the camera. Expects the rest GL state and leaves it so, apart from
-    // the exceptions a kind documents.
-    virtual void Draw(const Camera& camera) = 0;
+    // Renders the object for the frame's camera. Expects the rest GL state and leaves it so,
+    // apart from the exceptions a kind documents.
+    virtual void Draw(const FrameContext& frame) = 0;
     // Advances the object's own animation by `seconds` (not scaled by the Speed setting).
     virtual void Update(double seconds) = 0;
 

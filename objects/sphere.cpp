@@ -148,7 +148,8 @@ Sphere::Sphere() : SceneObject(ObjectKind::kSphere) {
     flashOffsetT = Draw01();
 }
 
-void Sphere::Draw(const Camera& camera) {
+void Sphere::Draw(const FrameContext& frame) {
+    const Camera& camera = frame.camera;
     glPushMatrix();
 
     // The sky sphere surrounds the eye and has its own projection, so that it lies behind

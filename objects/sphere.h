@@ -19,7 +19,7 @@ class Sphere : public SceneObject {
     // Draws the display list under the transform and GL state its keywords choose, and leaves
     // the rest GL state. Adds the parent's position to a satellite's (stored); an "env" sphere
     // takes the eye position.
-    void Draw(const Camera& camera) override;
+    void Draw(const FrameContext& frame) override;
     // Spin, moon orbit, fixed placement, satellite placement and the flash timer, in that
     // order. Placements that follow the parent are skipped while there is no parent.
     void Update(double seconds) override;

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "app/settings.h"
 #include "resources/scene_resources.h"
 
 namespace orv {
@@ -19,15 +18,15 @@ uint32_t g_atlas = 0;
 uint32_t g_load_image = 0;
 uint32_t g_sign_image = 0;
 
-void Begin2D(double width, double height) {
-    const Settings& s = CurrentSettings();
+// An orthographic `width` x `height` screen over the whole view.
+void Begin2D(double width, double height, int view_width, int view_height) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
     glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    glViewport(0, 0, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height));
+    glViewport(0, 0, static_cast<GLsizei>(view_width), static_cast<GLsizei>(view_height));
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -64,18 +63,19 @@ void AppendTwoDigits(std::string& text, int value, const char* suffix) {
 
 }  // namespace
 
-void BeginOverlay2D() { Begin2D(800.0, 600.0); }
+void BeginOverlay2D(int view_width, int view_height) {
+    Begin2D(800.0, 600.0, view_width, view_height);
+}
 void EndOverlay2D() { End2D(); }
 
-void BeginPixel2D() {
-    const Settings& s = CurrentSettings();
-    Begin2D(s.width, s.height);
+void BeginPixel2D(int view_width, int view_height) {
+    Begin2D(view_width, view_height, view_width, view_height);
 }
 void EndPixel2D() { End2D(); }
 
-void BuildDigitGlyphs() {
+void BuildDigitGlyphs(const SceneResources& resources) {
     g_atlas = 0;
-    CurrentSceneResources().FindTextureId("textures\\c.jpg", &g_atlas);
+    resources.FindTextureId("textures\\c.jpg", &g_atlas);
     if (g_first_glyph == 0) g_first_glyph = glGenLists(kGlyphCount);
     if (g_first_glyph == 0) return;
     glBindTexture(GL_TEXTURE_2D, g_atlas);
@@ -127,8 +127,9 @@ std::string ClockText(int hour, int minute, int second, bool twelve_hour) {
     return text;
 }
 
-void DrawClock(int hour, int minute, int second, bool twelve_hour) {
-    BeginOverlay2D();
+void DrawClock(int hour, int minute, int second, bool twelve_hour, int view_width,
+               int view_height) {
+    BeginOverlay2D(view_width, view_height);
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
@@ -155,15 +156,15 @@ void DrawFrameRate(int32_t count) {
     DrawDigits(4, 558, text);
 }
 
-void LoadLoadingImages() {
-    g_load_image = CurrentSceneResources().LoadStandaloneImage("load.jpg");
-    g_sign_image = CurrentSceneResources().LoadStandaloneImage("sign.jpg");
+void LoadLoadingImages(SceneResources& resources) {
+    g_load_image = resources.LoadStandaloneImage("load.jpg");
+    g_sign_image = resources.LoadStandaloneImage("sign.jpg");
 }
 
-void DrawLoadingScreen() {
+void DrawLoadingScreen(int view_width, int view_height) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, g_sign_image);
-    BeginOverlay2D();
+    BeginOverlay2D(view_width, view_height);
     glColor4f(1, 1, 1, 1);
     CentredQuad(400, 350, 110, 110);
     glBindTexture(GL_TEXTURE_2D, g_load_image);

@@ -16,14 +16,6 @@ constexpr int kRingSegments = 80;
 constexpr float kRingInner = 0.6f;
 constexpr float kRingOuter = 1.0f;
 
-GeometryHolder g_env_geometry;
-GeometryHolder g_sphere_geometry;
-GeometryHolder g_noised_sphere_geometry;
-GeometryHolder g_current_geometry;
-GLuint g_atmosphere_list = 0;
-GLuint g_scatter_list = 0;
-GLuint g_ring_list = 0;
-
 // Opens a mesh entry. A missing one reads on as an empty file (a list that draws nothing),
 // but the scene author should hear about it.
 void OpenMesh(MemFile& file, const char* entry_name) {
@@ -82,14 +74,6 @@ void EmitRing() {
 
 }  // namespace
 
-GeometryHolder& EnvGeometry() { return g_env_geometry; }
-GeometryHolder& SphereGeometry() { return g_sphere_geometry; }
-GeometryHolder& NoisedSphereGeometry() { return g_noised_sphere_geometry; }
-GeometryHolder& CurrentGeometry() { return g_current_geometry; }
-GLuint AtmosphereList() { return g_atmosphere_list; }
-GLuint ScatterList() { return g_scatter_list; }
-GLuint RingList() { return g_ring_list; }
-
 void LoadGeometry(GeometryHolder& holder, MemFile& file, bool noise) {
     const std::string entry = file.name();
     const GLuint list = glGenLists(1);
@@ -111,7 +95,7 @@ void LoadGeometry(GeometryHolder& holder, const char* entry_name, bool noise) {
     LoadGeometry(holder, file, noise);
 }
 
-void BuildSphereEffectLists(MemFile& file) {
+void BuildSphereEffectLists(SphereEffectLists& lists, MemFile& file) {
     const std::string entry = file.name();
     const GLuint atmosphere = glGenLists(1);
     const GLuint scatter = glGenLists(1);
@@ -128,8 +112,8 @@ void BuildSphereEffectLists(MemFile& file) {
                 [&] { EmitShell(mesh, [](float x) { return 3.0f * x * x - 0.6f; }); });
     CompileList(scatter, GL_TRIANGLES,
                 [&] { EmitShell(mesh, [](float x) { return 1.6f * x + 1.6f; }); });
-    g_atmosphere_list = atmosphere;
-    g_scatter_list = scatter;
+    lists.atmosphere = atmosphere;
+    lists.scatter = scatter;
     mesh = MeshData{};
 
     const GLuint ring = glGenLists(1);
@@ -138,20 +122,20 @@ void BuildSphereEffectLists(MemFile& file) {
         return;
     }
     CompileList(ring, GL_TRIANGLE_STRIP, EmitRing);
-    g_ring_list = ring;
+    lists.ring = ring;
 }
 
-void BuildSphereEffectLists(const char* entry_name) {
+void BuildSphereEffectLists(SphereEffectLists& lists, const char* entry_name) {
     MemFile file;
     OpenMesh(file, entry_name);
-    BuildSphereEffectLists(file);
+    BuildSphereEffectLists(lists, file);
 }
 
-void LoadBuiltinGeometry() {
-    LoadGeometry(EnvGeometry(), kEnvMesh, false);
-    LoadGeometry(SphereGeometry(), kSphereMesh, false);
-    LoadGeometry(NoisedSphereGeometry(), kSphereMesh, true);
-    BuildSphereEffectLists(kSphereMesh);
+void LoadBuiltinGeometry(BuiltinGeometry& geometry) {
+    LoadGeometry(geometry.env, kEnvMesh, false);
+    LoadGeometry(geometry.sphere, kSphereMesh, false);
+    LoadGeometry(geometry.noisedSphere, kSphereMesh, true);
+    BuildSphereEffectLists(geometry.effects, kSphereMesh);
 }
 
 }  // namespace orv

@@ -17,19 +17,23 @@ struct GeometryHolder {
     GLuint list = 0;
 };
 
-// The process-wide holders.
-GeometryHolder& EnvGeometry();           // "meshes\env.dat"; the sphere keyword "env"
-GeometryHolder& SphereGeometry();        // "meshes\sphere.dat"; every sphere's default geometry
-GeometryHolder& NoisedSphereGeometry();  // "meshes\sphere.dat" with noise; sphere keyword "noised"
-GeometryHolder& CurrentGeometry();       // the last "geometry" line of an object description file
+// The sphere's effect lists (0 until BuildSphereEffectLists has built them).
+struct SphereEffectLists {
+    // Sphere triangles, each corner coloured (1, 1, 1, 3x^2 - 0.6), x the corner's stored x.
+    GLuint atmosphere = 0;
+    // Sphere triangles, each corner coloured (1, 1, 1, 1.6x + 1.6).
+    GLuint scatter = 0;
+    // A flat textured ring in the z = 0 plane, radii 0.6 to 1.0; s runs once around, t outward.
+    GLuint ring = 0;
+};
 
-// The sphere's effect lists (0 until BuildSphereEffectLists has run).
-// Sphere triangles, each corner coloured (1, 1, 1, 3x^2 - 0.6), x the corner's stored x.
-GLuint AtmosphereList();
-// Sphere triangles, each corner coloured (1, 1, 1, 1.6x + 1.6).
-GLuint ScatterList();
-// A flat textured ring in the z = 0 plane, radii 0.6 to 1.0; s runs once around, t outward.
-GLuint RingList();
+// The geometry every scene has, whatever its object files say.
+struct BuiltinGeometry {
+    GeometryHolder env;           // "meshes\env.dat"; the sphere keyword "env"
+    GeometryHolder sphere;        // "meshes\sphere.dat"; every sphere's default geometry
+    GeometryHolder noisedSphere;  // "meshes\sphere.dat" with noise; sphere keyword "noised"
+    SphereEffectLists effects;
+};
 
 // Reads the mesh entry and compiles it into a new display list (one GL_TRIANGLES block of
 // normal, texture coordinate and vertex per corner; nothing else), stored in `holder`.
@@ -40,14 +44,15 @@ void LoadGeometry(GeometryHolder& holder, const char* entry_name, bool noise);
 // The same for a file that is already filled (MemFile::OpenBytes); the file is closed after.
 void LoadGeometry(GeometryHolder& holder, MemFile& file, bool noise);
 
-// Builds AtmosphereList and ScatterList from the mesh entry (no noise), then RingList.
-// If OpenGL has no list ids left for the shells, nothing is built.
-void BuildSphereEffectLists(const char* entry_name);
+// Builds the atmosphere and scatter shells of `lists` from the mesh entry (no noise), then the
+// ring. If OpenGL has no list ids left for the shells, nothing is built and `lists` is left
+// unchanged.
+void BuildSphereEffectLists(SphereEffectLists& lists, const char* entry_name);
 // The same for a file that is already filled; the file is closed after.
-void BuildSphereEffectLists(MemFile& file);
+void BuildSphereEffectLists(SphereEffectLists& lists, MemFile& file);
 
-// Fills EnvGeometry, SphereGeometry and NoisedSphereGeometry in that order, then the sphere's
-// effect lists. Called once while the scene loads.
-void LoadBuiltinGeometry();
+// Fills the env, sphere and noised sphere holders in that order, then the sphere's effect
+// lists. Called once while the scene loads.
+void LoadBuiltinGeometry(BuiltinGeometry& geometry);
 
 }  // namespace orv

@@ -1,14 +1,9 @@
 #include "resources/scene_resources.h"
 
-#include <memory>
-
-#include "resources/geometry.h"
-#include "resources/texture.h"
-
 namespace orv {
 
 bool SceneResources::FindTextureId(const char* path, uint32_t* id) const {
-    const TextureEntry* entry = FindTexture(SceneTextures(), path);
+    const TextureEntry* entry = FindTexture(textures_, path);
     if (!entry) return false;
     *id = entry->id;
     return true;
@@ -16,40 +11,39 @@ bool SceneResources::FindTextureId(const char* path, uint32_t* id) const {
 
 uint32_t SceneResources::GeometryListId(GeometryList which) const {
     switch (which) {
-        case GeometryList::kEnv: return EnvGeometry().list;
-        case GeometryList::kSphere: return SphereGeometry().list;
-        case GeometryList::kNoisedSphere: return NoisedSphereGeometry().list;
-        case GeometryList::kCurrent: return CurrentGeometry().list;
-        case GeometryList::kAtmosphere: return AtmosphereList();
-        case GeometryList::kScatter: return ScatterList();
-        case GeometryList::kRing: return RingList();
+        case GeometryList::kEnv: return builtin_.env.list;
+        case GeometryList::kSphere: return builtin_.sphere.list;
+        case GeometryList::kNoisedSphere: return builtin_.noisedSphere.list;
+        case GeometryList::kCurrent: return current_.list;
+        case GeometryList::kAtmosphere: return builtin_.effects.atmosphere;
+        case GeometryList::kScatter: return builtin_.effects.scatter;
+        case GeometryList::kRing: return builtin_.effects.ring;
     }
     return 0;
 }
 
 std::vector<TextureInfo> SceneResources::TextureList() const {
     std::vector<TextureInfo> list;
-    const TextureLibrary& library = SceneTextures();
-    for (size_t i = 0; i < library.size(); ++i) list.push_back({library[i].path, library[i].id});
+    for (size_t i = 0; i < textures_.size(); ++i)
+        list.push_back({textures_[i].path, textures_[i].id});
     return list;
 }
 
 void SceneResources::LoadTextures(const char* list_entry) {
-    LoadTextureList(SceneTextures(), list_entry, true);
+    LoadTextureList(textures_, list_entry, true);
 }
 
-void SceneResources::LoadBuiltinGeometry() { orv::LoadBuiltinGeometry(); }
+void SceneResources::LoadBuiltinGeometry() { orv::LoadBuiltinGeometry(builtin_); }
 
 void SceneResources::LoadCurrentGeometry(const char* entry) {
-    LoadGeometry(CurrentGeometry(), entry, false);
+    LoadGeometry(current_, entry, false);
 }
 
 uint32_t SceneResources::LoadStandaloneImage(const char* name) {
-    // The loading-screen pictures live outside the library for the life of the process.
-    static std::vector<std::unique_ptr<TextureEntry>> images;
-    images.push_back(std::make_unique<TextureEntry>());
-    LoadTextureImage(*images.back(), name);
-    return images.back()->id;
+    // Kept outside the library so that texture lookups never find them.
+    standalone_images_.push_back(std::make_unique<TextureEntry>());
+    LoadTextureImage(*standalone_images_.back(), name);
+    return standalone_images_.back()->id;
 }
 
 SceneResources& CurrentSceneResources() {

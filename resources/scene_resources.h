@@ -1,11 +1,16 @@
 // The textures and geometry of one loaded scene, and the lookups that the object parsers, the
 // overlay and the tools make in them: texture ids by archive path, and the display lists of the
-// built-in and loaded geometry.
+// built-in and loaded geometry. Each SceneResources value owns its own texture library,
+// geometry and pictures; nothing is shared between two values.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "resources/geometry.h"
+#include "resources/texture.h"
 
 namespace orv {
 
@@ -24,6 +29,8 @@ struct TextureInfo {
     uint32_t id;
 };
 
+// Movable, not copyable. The OpenGL textures and display lists it names are not deleted with
+// it: objects that took an id keep drawing it for the life of the GL context.
 class SceneResources {
 public:
     // Looks a full archive path ("textures\x.jpg") up in the texture library; true and the id
@@ -44,9 +51,16 @@ public:
     // Loads a picture from "textures\NAME" outside the texture list (the loading screen);
     // returns its texture id, or 0 when it cannot be loaded. The picture lives as long as this.
     uint32_t LoadStandaloneImage(const char* name);
+
+private:
+    TextureLibrary textures_;
+    BuiltinGeometry builtin_;
+    GeometryHolder current_;
+    std::vector<std::unique_ptr<TextureEntry>> standalone_images_;
 };
 
-// The resources of the scene the process shows.
+// The resources of the scene the process shows, until the loaded scene becomes a value of its
+// own; new code takes a SceneResources as an argument instead.
 SceneResources& CurrentSceneResources();
 
 }  // namespace orv

@@ -49,11 +49,6 @@ TextureEntry& TextureLibrary::Append(std::unique_ptr<TextureEntry> entry) {
     return *entries_.back();
 }
 
-TextureLibrary& SceneTextures() {
-    static TextureLibrary library;
-    return library;
-}
-
 TextureEntry* FindTexture(const TextureLibrary& library, const char* path) {
     if (!path) return nullptr;
     for (size_t i = 0; i < library.size(); ++i) {

@@ -37,9 +37,6 @@ class TextureLibrary {
     std::vector<std::unique_ptr<TextureEntry>> entries_;
 };
 
-// The process-wide library that the scene's texture list fills and scene objects search.
-TextureLibrary& SceneTextures();
-
 // The first entry whose path equals `path` byte for byte (case-sensitive); null when none.
 TextureEntry* FindTexture(const TextureLibrary& library, const char* path);
 

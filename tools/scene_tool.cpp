@@ -165,7 +165,7 @@ int RunDump(int argc, char** argv) {
 
     orv::ClearDiagnostics();
     orv::SceneLoadSteps load_steps;
-    load_steps.afterTextures = orv::BuildDigitGlyphs;
+    load_steps.afterTextures = [] { orv::BuildDigitGlyphs(orv::CurrentSceneResources()); };
     orv::LoadSceneContent(load_steps);
     orv::World* world = nullptr;
     if (world_name) {

@@ -15,6 +15,7 @@
 #include "core/random.h"
 #include "overlay/overlay.h"
 #include "platform/headless_gl.h"
+#include "resources/scene_resources.h"
 #include "tests/support/alloc_counter.h"
 
 
@@ -22,16 +23,22 @@
 namespace orv {
 namespace {
 
-// Records the order of Update and Draw calls, and the GL blend function it saw.
+// Records the order of Update and Draw calls, and the GL blend function and frame context
+// it saw.
 struct Probe : SceneObject {
     Probe(std::vector<std::string>* log, const char* tag)
         : SceneObject(ObjectKind::kBillboard), log_(log), tag_(tag) {}
-    void Draw(const Camera&) override {
+    void Draw(const FrameContext& frame) override {
         log_->push_back("draw " + tag_);
         glGetIntegerv(GL_BLEND_DST, &blendDst);
+        camera = &frame.camera;
+        width = frame.width;
+        height = frame.height;
     }
     void Update(double) override { log_->push_back("update " + tag_); }
     GLint blendDst = 0;
+    const Camera* camera = nullptr;
+    int width = 0, height = 0;
     std::vector<std::string>* log_;
     std::string tag_;
 };
@@ -46,7 +53,7 @@ protected:
         s.showClock = false;
         s.showFps = false;
         InitOpenGL();
-        BuildDigitGlyphs();
+        BuildDigitGlyphs(SceneResources{});
         env_.firstpass = {&first_};
         env_.postpass = {&post_};
         world_.objects = {&main_};
@@ -73,6 +80,15 @@ TEST_F(FrameTest, FirstFrameDrawsBeforeAnyUpdateThenPassesInOrder) {
     RunFrame(1.0 / 60);
     EXPECT_EQ(log_, (std::vector<std::string>{"update first", "update main", "update post",
                                               "draw first", "draw main", "draw post"}));
+}
+
+TEST_F(FrameTest, EveryDrawSeesTheSceneCameraAndTheViewSize) {
+    RunFrame(1.0 / 60);
+    for (const Probe* probe : {&first_, &main_, &post_}) {
+        EXPECT_EQ(probe->camera, &SceneCamera()) << probe->tag_;
+        EXPECT_EQ(probe->width, 64) << probe->tag_;
+        EXPECT_EQ(probe->height, 48) << probe->tag_;
+    }
 }
 
 TEST_F(FrameTest, NoWorldClearsOnlyAndCountsNoFrame) {

@@ -13,6 +13,7 @@
 #include "overlay/overlay.h"
 #include "platform/headless_gl.h"
 #include "resources/archive.h"
+#include "resources/scene_resources.h"
 #include "scene/scene_loader.h"
 #include "tests/support/alloc_counter.h"
 
@@ -40,7 +41,7 @@ protected:
         SeedRandom(1);
         SceneCamera() = Camera{};
         SceneLoadSteps steps;
-        steps.afterTextures = BuildDigitGlyphs;
+        steps.afterTextures = [] { BuildDigitGlyphs(CurrentSceneResources()); };
         LoadSceneContent(steps);
         CurrentRun() = SceneRun{};
         SeedRandom(1);

@@ -59,7 +59,7 @@ TEST_F(BillboardDrawTest, QuadFacesTheCameraFromEverySide) {
             Prepare(b);
             b.aspect = shape.aspect;
             BeginFrame();
-            b.Draw(camera_);
+            b.Draw(Frame());
             const Picture picture = Snap();
             EXPECT_NEAR(picture.LitInRow(24), shape.width, 1);
             EXPECT_NEAR(picture.LitInColumn(32), shape.height, 1);
@@ -73,12 +73,12 @@ TEST_F(BillboardDrawTest, OrientOffKeepsTheQuadInItsOwnPlane) {
     Prepare(b);
     b.orientOff = true;  // right (1, 0, 0), up (0, 1, 0): the x-y plane
     BeginFrame();
-    b.Draw(camera_);
+    b.Draw(Frame());
     EXPECT_NEAR(Snap().LitInRow(24), 24, 1);
 
     PlaceCamera({400, 0, 0}, {-1, 0, 0}, {0, 1, 0});  // edge on
     BeginFrame();
-    b.Draw(camera_);
+    b.Draw(Frame());
     EXPECT_LE(Snap().LitInRow(24), 1);
 }
 
@@ -90,7 +90,7 @@ TEST_F(BillboardDrawTest, EnvBillboardHangsAtAFixedOffsetFromTheEye) {
     b.anchor = Vec3(0, 0, -10);
     BeginFrame();
     const GlSnapshot before = TakeGlSnapshot();
-    b.Draw(camera_);
+    b.Draw(Frame());
     ExpectRestState(before, "env");
     EXPECT_FLOAT_EQ(b.position.x, 5000.0f);
     EXPECT_FLOAT_EQ(b.position.z, -310.0f);
@@ -111,8 +111,8 @@ TEST_F(BillboardDrawTest, HaloLiesOnTheNearSideOfItsSphereOverTheBody) {
     halo.halo = true;
     halo.haloRadius = 100.0f;
     BeginFrame();
-    body.Draw(camera_);
-    halo.Draw(camera_);
+    body.Draw(Frame());
+    halo.Draw(Frame());
     // k = 100 / 400: 25 units out from the centre, half-size 0.9375 x 100 + 0.25 x 10.
     EXPECT_NEAR(halo.position.z, 25.0f, 1e-3f);
     const Picture picture = Snap();
@@ -123,7 +123,7 @@ TEST_F(BillboardDrawTest, HaloLiesOnTheNearSideOfItsSphereOverTheBody) {
     PlaceCamera({0, 0, 0}, {0, 0, -1}, {0, 1, 0});
     BeginFrame();
     const GlSnapshot before = TakeGlSnapshot();
-    halo.Draw(camera_);
+    halo.Draw(Frame());
     ExpectRestState(before, "halo at the camera");
     EXPECT_TRUE(Finite(halo.position) && Finite(halo.quadRight) && Finite(halo.quadUp));
 }
@@ -137,7 +137,7 @@ TEST_F(BillboardDrawTest, RidesOnItsParentInItsTintAndHidesWithIt) {
     b.anchor = Vec3(0, 50, 0);  // 50 units along the camera's up: 6 pixels above the centre
     b.tint = Vec3(1, 0, 0);
     BeginFrame();
-    b.Draw(camera_);
+    b.Draw(Frame());
     EXPECT_FLOAT_EQ(b.position.y, 50.0f);
     Rgba c = Pixel(32, 30);
     EXPECT_TRUE(c.r == 255 && c.g == 0 && c.b == 0) << c.r << " " << c.g << " " << c.b;
@@ -146,7 +146,7 @@ TEST_F(BillboardDrawTest, RidesOnItsParentInItsTintAndHidesWithIt) {
     b.position = Vec3(0, 0, 0);
     BeginFrame();
     const GlSnapshot before = TakeGlSnapshot();
-    b.Draw(camera_);
+    b.Draw(Frame());
     ExpectRestState(before, "parent not shown");
     c = Pixel(32, 30);
     EXPECT_EQ(c.r + c.g + c.b, 0);
@@ -167,7 +167,7 @@ TEST_F(BillboardDrawTest, FlashHidesTheQuadInTheDarkPartOfItsCycle) {
         b.flashDark = 1.0f;
         b.flashLit = 2.0f;
         BeginFrame();
-        b.Draw(camera_);
+        b.Draw(Frame());
         EXPECT_EQ(Pixel(32, 24).r > 200, c.drawn);
     }
 }
@@ -180,22 +180,22 @@ TEST_F(BillboardDrawTest, SysPointsUpAwayFromTheOriginThroughItsParent) {
     b.system = true;
     b.attachedTo = &parent;
     BeginFrame();
-    b.Draw(camera_);
+    b.Draw(Frame());
     EXPECT_NEAR(b.quadUp.x, 1.0f, 1e-6f);
     EXPECT_NEAR(b.quadRight.z, -1.0f, 1e-6f);  // (0, 1, 0) x up
 
     b.orientOff = true;
-    b.Draw(camera_);
+    b.Draw(Frame());
     EXPECT_NEAR(b.quadUp.y, 1.0f, 1e-6f);
     EXPECT_NEAR(b.quadRight.z, -1.0f, 1e-6f);  // up x parent
 
     // A parent at the origin, or none at all, gives no direction: the axes stay as they were.
     parent.position = Vec3(0, 0, 0);
     b.orientOff = false;
-    b.Draw(camera_);
+    b.Draw(Frame());
     EXPECT_TRUE(Finite(b.quadUp) && Finite(b.quadRight));
     b.attachedTo = nullptr;
-    b.Draw(camera_);
+    b.Draw(Frame());
     EXPECT_TRUE(Finite(b.quadUp) && Finite(b.quadRight));
     EXPECT_NEAR(b.quadUp.y, 1.0f, 1e-6f) << "taken from the view";
 }
@@ -246,7 +246,7 @@ TEST_F(BillboardDrawTest, EveryVariantLeavesTheRestState) {
         v.set(b);
         BeginFrame();
         const GlSnapshot before = TakeGlSnapshot();
-        b.Draw(camera_);
+        b.Draw(Frame());
         ExpectRestState(before, v.name);
         GLint alpha_func = 0;
         glGetIntegerv(GL_ALPHA_TEST_FUNC, &alpha_func);

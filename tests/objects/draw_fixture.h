@@ -16,6 +16,7 @@
 #include "app/settings.h"
 #include "camera/camera.h"
 #include "core/math3d.h"
+#include "objects/scene_object.h"
 #include "platform/headless_gl.h"
 #include "tests/support/gl_scene.h"
 
@@ -69,6 +70,9 @@ protected:
         glGetDoublev(GL_PROJECTION_MATRIX, projection_);
         glGetIntegerv(GL_VIEWPORT, viewport_);
     }
+
+    // What the frame renderer hands every Draw: the camera and the picture's size.
+    FrameContext Frame() const { return {camera_, kWidth, kHeight}; }
 
     // Reads the picture drawn so far.
     void Read() {

@@ -25,7 +25,7 @@ protected:
     // leave it: the ring must show its own colours untextured and unlit.
     void DrawOverDarkTexture() {
         glBindTexture(GL_TEXTURE_2D, SolidTexture(20, 20, 20));
-        flame_.Draw(camera_);
+        flame_.Draw(Frame());
         Read();
     }
 
@@ -156,7 +156,7 @@ TEST_F(FlameDraw, LeavesTheRestStateAndNoDepth) {
     Clear();
     View({0, 400, 0}, {0, -1, 0}, {0, 0, -1});
     const test::GlSnapshot before = test::TakeGlSnapshot();
-    flame_.Draw(camera_);
+    flame_.Draw(Frame());
     test::ExpectRestState(before, "flame");
     Read();
     // Nothing drawn after the flame is hidden by it.

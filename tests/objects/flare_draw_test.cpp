@@ -63,8 +63,8 @@ TEST_F(FlareDrawTest, FadesInOverEmptySkyAndOutWhenASphereCoversIt) {
     Sphere& sphere = Blocker({0, 0, 0}, 100.0f);
     auto frame = [&](bool covered) {
         BeginFrame();
-        if (covered) sphere.Draw(camera_);
-        flare.Draw(camera_);
+        if (covered) sphere.Draw(Frame());
+        flare.Draw(Frame());
         const int centre = Pixel(80, 60).r;
         flare.Update(kFrame);
         return centre;
@@ -113,8 +113,8 @@ TEST_F(FlareDrawTest, EnvFlareIsVisibleOnlyOverEmptySkyInFrontOfTheCamera) {
         flare.envOn = true;
         flare.anchor = Vec3(0, 0, -1);
         BeginFrame();
-        if (c.blocked) Blocker({1000, 50, -400000}, 100000.0f).Draw(camera_);
-        flare.Draw(camera_);
+        if (c.blocked) Blocker({1000, 50, -400000}, 100000.0f).Draw(Frame());
+        flare.Draw(Frame());
         EXPECT_EQ(flare.visible, c.visible);
         EXPECT_FLOAT_EQ(flare.position.x, 1000.0f);
         EXPECT_FLOAT_EQ(flare.position.z, 20.0f - 1.0f);
@@ -141,7 +141,7 @@ TEST_F(FlareDrawTest, PointOutsideTheWindowOrInTheEyePlaneIsHidden) {
         flare.fadeLevel = 1.0f;
         BeginFrame();
         const GlSnapshot before = TakeGlSnapshot();
-        flare.Draw(camera_);
+        flare.Draw(Frame());
         ExpectRestState(before, c.name);
         EXPECT_EQ(flare.visible, c.visible);
         EXPECT_EQ(BrightestRed() > 0, c.visible) << "drawn only where it is in the window";
@@ -175,7 +175,7 @@ TEST_F(FlareDrawTest, FocusDimsTheSpriteUnlessTheCameraLooksTowardIt) {
         flare.focusThreshold = c.threshold;
         flare.fadeLevel = 1.0f;
         BeginFrame();
-        flare.Draw(camera_);
+        flare.Draw(Frame());
         EXPECT_NEAR(BrightestRed(), c.red, 2);
     }
 
@@ -187,7 +187,7 @@ TEST_F(FlareDrawTest, FocusDimsTheSpriteUnlessTheCameraLooksTowardIt) {
     flare.focusThreshold = 0.9f;
     flare.fadeLevel = 1.0f;
     BeginFrame();
-    flare.Draw(camera_);
+    flare.Draw(Frame());
     EXPECT_EQ(BrightestRed(), 255);
 }
 
@@ -202,7 +202,7 @@ TEST_F(FlareDrawTest, LensElementsLieOnTheLineThroughTheScreenCentre) {
     flare.fadeLevel = 1.0f;
     flare.position = Vec3(125, 75, 0);  // projects to (117.5, 82.5)
     BeginFrame();
-    flare.Draw(camera_);
+    flare.Draw(Frame());
 
     const double fx = 117.5, fy = 82.5, tx = 80 - fx, ty = 60 - fy;
     const double length = std::hypot(tx, ty);
@@ -242,7 +242,7 @@ TEST_F(FlareDrawTest, LensEffectAtTheScreenCentreSpreadsAroundIt) {
     flare.position = Vec3(0, 0, 0);  // exactly at the centre: no direction to the centre
     BeginFrame();
     const GlSnapshot before = TakeGlSnapshot();
-    flare.Draw(camera_);
+    flare.Draw(Frame());
     ExpectRestState(before, "lens at the centre");
     const Picture picture = Snap();
     int lit = 0;
@@ -266,7 +266,7 @@ TEST_F(FlareDrawTest, ParentCarriesTheFlareAndHidesIt) {
     flare.parentObject = &parent;
     flare.anchor = Vec3(10, 20, 30);  // along right, right x look = (0, -1, 0), and look
     BeginFrame();
-    flare.Draw(camera_);
+    flare.Draw(Frame());
     EXPECT_FLOAT_EQ(flare.position.x, 11.0f);
     EXPECT_FLOAT_EQ(flare.position.y, -18.0f);
     EXPECT_FLOAT_EQ(flare.position.z, 33.0f);
@@ -277,7 +277,7 @@ TEST_F(FlareDrawTest, ParentCarriesTheFlareAndHidesIt) {
     parent.position = Vec3(0, 0, 1000);  // behind the camera: would be hidden
     flare.fadeLevel = 1.0f;
     BeginFrame();
-    flare.Draw(camera_);
+    flare.Draw(Frame());
     EXPECT_TRUE(flare.visible);
     EXPECT_FLOAT_EQ(flare.position.x, 11.0f);
     EXPECT_EQ(BrightestRed(), 0);
@@ -331,7 +331,7 @@ TEST_F(FlareDrawTest, EveryVariantLeavesTheRestState) {
         v.set(f);
         BeginFrame();
         const GlSnapshot before = TakeGlSnapshot();
-        f.Draw(camera_);
+        f.Draw(Frame());
         ExpectRestState(before, v.name);
     }
 }

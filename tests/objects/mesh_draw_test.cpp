@@ -129,7 +129,7 @@ TEST_F(MeshDraw, FrameOrientationScaleAndPositionPlaceTheModel) {
         Clear();
         View({600, 800, 1000}, Normalize(Vec3(-600, -800, -1000)));
         glBindTexture(GL_TEXTURE_2D, 0);
-        mesh_.Draw(camera_);
+        mesh_.Draw(Frame());
         Read();
         double x = 0, y = 0;
         ASSERT_TRUE(LitCentre(pixels_, kWidth, &x, &y)) << "nothing drawn";
@@ -184,7 +184,7 @@ TEST_F(MeshDraw, MaterialSwitchesOnAGreenTexturedSquare) {
         mesh.orientAngle = c.orientAngle;
         Clear({0, 0, 128 / 255.0f});
         View({0, 0, 400}, {0, 0, -1});
-        mesh.Draw(camera_);
+        mesh.Draw(Frame());
         Read();
         EXPECT_TRUE(test::Near(AtWorld({0, 0, 0}), c.want, 6))
             << AtWorld({0, 0, 0}) << " want " << c.want;
@@ -222,7 +222,7 @@ TEST_F(MeshDraw, LeavesTheRestStateWithTheTextureModeOfLight) {
         Clear();
         View({0, 0, 400}, {0, 0, -1});
         const test::GlSnapshot before = test::TakeGlSnapshot();
-        mesh.Draw(camera_);
+        mesh.Draw(Frame());
         test::RestExceptions exceptions;
         exceptions.texEnvAdd = c.light && c.shown;
         test::ExpectRestState(before, c.what, exceptions);

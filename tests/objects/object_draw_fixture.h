@@ -15,6 +15,7 @@
 #include "camera/camera.h"
 #include "core/portable.h"
 #include "core/random.h"
+#include "objects/scene_object.h"
 #include "platform/headless_gl.h"
 #include "tests/support/gl_rest_state.h"
 #include "tests/support/gl_scene.h"
@@ -46,6 +47,9 @@ class DrawFixture : public ::testing::Test {
         camera_.look = look;
         camera_.up = up;
     }
+
+    // What the frame renderer hands every Draw: the camera and the picture's size.
+    FrameContext Frame() const { return {camera_, width_, height_}; }
 
     // What the frame renderer does before the passes: clear, view, lights (a world that is
     // not a "system": the light stands far along +z).

@@ -50,7 +50,7 @@ TEST_F(ParticleDraw, JetSpritesAddLightAndShowThroughEverything) {
     }
     Clear({0.1f, 0.1f, 0.1f}, 0.0f);  // depth 0: a depth-tested sprite would be hidden
     View({0, 0, 6400}, {0, 0, -1});
-    system_.Draw(camera_);
+    system_.Draw(Frame());
     Read();
     const struct {
         Vec3 point;
@@ -76,7 +76,7 @@ TEST_F(ParticleDraw, JetSpritesGrowAlongTheirPath) {
     system_.position = Vec3(0, 0, 1000);  // the particle sits at the world origin
     Clear();
     View({0, 0, 8000}, {0, 0, -1});
-    system_.Draw(camera_);
+    system_.Draw(Frame());
     Read();
     EXPECT_TRUE(test::Near(AtWorld({0, 0, 0}), {255, 255, 255}, 0));
     // The sprite is turned by 20 z N degrees about the view axis (here -20000, which leaves the
@@ -106,7 +106,7 @@ TEST_F(ParticleDraw, BurstGlowAndParticlesPulseOverThePeriod) {
         system_.timer = c.timer;
         Clear({0.1f, 0.1f, 0.1f}, 0.0f);
         View({0, 0, 9000}, {0, 0, -1});
-        system_.Draw(camera_);
+        system_.Draw(Frame());
         Read();
         const int glow = std::min(26 + c.glow, 255), particle = std::min(26 + c.particle, 255);
         EXPECT_TRUE(test::Near(AtWorld({0, 0, 1000}), {glow, glow, glow}, 3))
@@ -144,7 +144,7 @@ TEST_F(ParticleDraw, BurstGlowWithoutATangentDirectionStillShows) {
         system_.timer = 1.0f;
         Clear();
         View(c.eye, c.look, c.up);
-        system_.Draw(camera_);
+        system_.Draw(Frame());
         Read();
         // The glow alone reaches 1500 from its centre, beyond the particle's 500.
         const Vec3 aside = c.position + (c.look.y != 0 ? Vec3(1500, 0, 0) : Vec3(0, 1500, 0));
@@ -181,7 +181,7 @@ TEST_F(ParticleDraw, FlashBrightSpotFollowsTheTickAndTheGlowFades) {
         SeedRandom(7);  // the same flicker every time
         Clear();
         View({0, 0, 16100 + 12000}, {0, 0, -1});
-        system_.Draw(camera_);
+        system_.Draw(Frame());
         Read();
         if (c.bright >= 0) {
             EXPECT_EQ(AtWorld(chain[c.bright]).r, 255);
@@ -211,7 +211,7 @@ TEST_F(ParticleDraw, FlashIsSeenOnlyFromOutsideItsSphere) {
         SCOPED_TRACE(c.what);
         Clear();
         View(c.eye, c.look);
-        system_.Draw(camera_);
+        system_.Draw(Frame());
         Read();
         EXPECT_EQ(ChangedPixels({0, 0, 0}) > 0, c.seen);
     }
@@ -241,7 +241,7 @@ TEST_F(ParticleDraw, NothingShowsWithoutParticlesModeOrStart) {
         Clear({0.1f, 0.1f, 0.1f});
         View({0, 0, 3000}, {0, 0, -1});
         glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
-        system.Draw(camera_);
+        system.Draw(Frame());
         Read();
         EXPECT_EQ(ChangedPixels(kGrey), 0);
         GLfloat colour[4];
@@ -274,7 +274,7 @@ TEST_F(ParticleDraw, LeavesTheRestStateButLightingAndAlphaTestAfterLineAndCirc) 
         Clear();
         View({0, 0, 3000}, {0, 0, -1});
         const test::GlSnapshot before = test::TakeGlSnapshot();
-        system.Draw(camera_);
+        system.Draw(Frame());
         test::RestExceptions exceptions;
         exceptions.lightingOff = c.leavesLightingOff;
         exceptions.alphaTestOff = c.leavesLightingOff;
@@ -301,9 +301,9 @@ TEST_F(ParticleDraw, DrawingAllocatesNothing) {
     }
     View({0, 0, 3000}, {0, 0, -1});
     const auto draw_frame = [&] {
-        flame.Draw(camera_);
-        mesh.Draw(camera_);
-        for (ParticleSystem* system : {&line, &circ, &flash}) system->Draw(camera_);
+        flame.Draw(Frame());
+        mesh.Draw(Frame());
+        for (ParticleSystem* system : {&line, &circ, &flash}) system->Draw(Frame());
         gl_.Finish();
     };
     // The GL driver compiles code (allocating) for each new combination of state it meets; the

@@ -53,7 +53,7 @@ TEST_F(SphereDrawTest, LitTexturedSphereCoversTheCentreOfTheView) {
     s.textureId = SolidTexture(255, 0, 0);
     s.textured = true;
     BeginFrame();
-    s.Draw(camera_);
+    s.Draw(Frame());
 
     const Picture picture = Snap();
     const Rgba centre = picture.at(32, 24);
@@ -77,7 +77,7 @@ TEST_F(SphereDrawTest, EnvSphereFillsTheBackgroundFromInsideWhereverTheEyeIs) {
         s.textureId = SolidTexture(0, 255, 0);
         s.textured = true;
         BeginFrame();
-        s.Draw(camera_);
+        s.Draw(Frame());
 
         EXPECT_TRUE(s.position.x == eye.x && s.position.y == eye.y && s.position.z == eye.z);
         const Picture picture = Snap();
@@ -110,7 +110,7 @@ TEST_F(SphereDrawTest, AtmosphereTurnsItsLocalXAxisAlongTheLineOfSight) {
         s.atmosphere = true;
         s.unlit = true;
         BeginFrame();
-        s.Draw(camera_);
+        s.Draw(Frame());
         EXPECT_GT(Pixel(32, 24).r, 200);
         EXPECT_EQ(Depth(32, 24), 1.0f) << "a shell writes no depth";
     }
@@ -124,7 +124,7 @@ TEST_F(SphereDrawTest, AtmosphereTurnsItsLocalXAxisAlongTheLineOfSight) {
     s.unlit = true;
     s.position = camera_.position;
     BeginFrame();
-    s.Draw(camera_);
+    s.Draw(Frame());
     EXPECT_GT(Pixel(32, 24).r, 200);
 }
 
@@ -146,7 +146,7 @@ TEST_F(SphereDrawTest, FlashLayerFadesInWhileOnAndOutWhileOff) {
         s.textureId = SolidTexture(255, 255, 255);
         s.textured = true;
         BeginFrame();
-        s.Draw(camera_);
+        s.Draw(Frame());
         EXPECT_NEAR(Pixel(32, 24).r, c.level, 3);
     }
 }
@@ -164,7 +164,7 @@ TEST_F(SphereDrawTest, SatelliteStandsOffItsParentInItsOwnColour) {
     s.position = Vec3(-60, 0, 0);
     s.parent = &parent;
     BeginFrame();
-    s.Draw(camera_);
+    s.Draw(Frame());
     const Rgba centre = Pixel(32, 24);
     EXPECT_EQ(centre.b, 255);
     EXPECT_EQ(centre.r, 0);
@@ -174,7 +174,7 @@ TEST_F(SphereDrawTest, SatelliteStandsOffItsParentInItsOwnColour) {
     s.parent = nullptr;
     s.position = Vec3(-60, 0, 0);
     BeginFrame();
-    s.Draw(camera_);
+    s.Draw(Frame());
     EXPECT_EQ(Pixel(32, 24).b, 0);
     EXPECT_EQ(Pixel(25, 24).b, 255);  // 60 units left: 7 pixels
 }
@@ -191,8 +191,8 @@ TEST_F(SphereDrawTest, MaskChangesNoColourButHidesWhatComesAfter) {
     mask.textureId = SolidTexture(255, 0, 0);
     mask.textured = true;
     BeginFrame();
-    sky.Draw(camera_);
-    mask.Draw(camera_);
+    sky.Draw(Frame());
+    mask.Draw(Frame());
     const Rgba centre = Pixel(32, 24);
     EXPECT_TRUE(centre.r == 0 && centre.g == 255 && centre.b == 0);
     EXPECT_LT(Depth(32, 24), 1.0f);
@@ -249,7 +249,7 @@ TEST_F(SphereDrawTest, EveryVariantLeavesTheRestState) {
         v.set(s);
         BeginFrame();
         const GlSnapshot before = TakeGlSnapshot();
-        s.Draw(camera_);
+        s.Draw(Frame());
         ExpectRestState(before, v.name);
         GLint cull_mode = 0;
         glGetIntegerv(GL_CULL_FACE_MODE, &cull_mode);

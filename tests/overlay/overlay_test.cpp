@@ -6,6 +6,7 @@
 #include "app/gl_state.h"
 #include "app/settings.h"
 #include "platform/headless_gl.h"
+#include "resources/scene_resources.h"
 
 namespace orv {
 namespace {
@@ -38,7 +39,7 @@ protected:
         s.width = 200;
         s.height = 150;
         InitOpenGL();
-        BuildDigitGlyphs();
+        BuildDigitGlyphs(SceneResources{});
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     // Lit pixels in a column range (overlay units converted to pixels) of the picture.
@@ -52,8 +53,8 @@ protected:
 };
 
 TEST_F(OverlayPixels, ClockAtBottomRightAndRateAtTopLeft) {
-    DrawClock(13, 7, 9, true);  // 9 glyphs from x = 525 to 525 + 8*28 + 40 = 789
-    BeginOverlay2D();
+    DrawClock(13, 7, 9, true, 200, 150);  // 9 glyphs from x = 525 to 525 + 8*28 + 40 = 789
+    BeginOverlay2D(200, 150);
     DrawFrameRate(42);
     EndOverlay2D();
     gl_.Finish();
@@ -68,11 +69,11 @@ TEST_F(OverlayPixels, ClockAtBottomRightAndRateAtTopLeft) {
 }
 
 TEST_F(OverlayPixels, ModesRestoreTheStateTheySwitchOff) {
-    BeginOverlay2D();
+    BeginOverlay2D(200, 150);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     EndOverlay2D();
-    BeginPixel2D();
+    BeginPixel2D(200, 150);
     EndPixel2D();
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
@@ -85,7 +86,7 @@ TEST_F(OverlayPixels, ModesRestoreTheStateTheySwitchOff) {
 }
 
 TEST_F(OverlayPixels, CharactersWithoutAGlyphAreSkipped) {
-    BeginOverlay2D();
+    BeginOverlay2D(200, 150);
     DrawDigits(0, 0, "A/=?~ ");  // codes outside '0'..'<' must not call foreign lists
     EndOverlay2D();
     gl_.Finish();

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/diagnostics.h"
@@ -14,7 +16,9 @@
 #include "platform/headless_gl.h"
 #include "resources/archive.h"
 #include "resources/mesh_file.h"
+#include "resources/scene_resources.h"
 #include "tests/support/le_bytes.h"
+#include "tests/support/test_archive.h"
 
 // Mesa's software driver keeps a block of about 1 MB that it allocates the first time a context
 // draws in feedback mode and never frees, even when the context is destroyed. It is the
@@ -300,12 +304,15 @@ TEST(GeometryWithoutListIds, LeavesHoldersAndEffectListsUnchanged) {
     EXPECT_EQ(holder.list, 42u);
     EXPECT_EQ(file.size(), 0u) << "the entry is closed";
 
-    const GLuint before[3] = {AtmosphereList(), ScatterList(), RingList()};
+    SphereEffectLists lists;
+    lists.atmosphere = 11;
+    lists.scatter = 12;
+    lists.ring = 13;
     Fill(file, Encode(Quad()));
-    BuildSphereEffectLists(file);
-    EXPECT_EQ(AtmosphereList(), before[0]);
-    EXPECT_EQ(ScatterList(), before[1]);
-    EXPECT_EQ(RingList(), before[2]);
+    BuildSphereEffectLists(lists, file);
+    EXPECT_EQ(lists.atmosphere, 11u);
+    EXPECT_EQ(lists.scatter, 12u);
+    EXPECT_EQ(lists.ring, 13u);
 
     ASSERT_EQ(Diagnostics().size(), 2u);
     for (const Diagnostic& d : Diagnostics()) {
@@ -537,10 +544,11 @@ TEST_F(GeometryGL, NoiseMakesEveryLoadDifferentButKeepsSharedVerticesTogether) {
 TEST_F(GeometryGL, NewCurrentGeometryLeavesTheListsAlreadyTaken) {
     TestMesh other = Quad();
     other.faces.pop_back();
-    const GLuint first = LoadBytes(CurrentGeometry(), Encode(Quad()), false, "meshes\\a.dat");
-    const GLuint second = LoadBytes(CurrentGeometry(), Encode(other), false, "meshes\\b.dat");
+    GeometryHolder current;
+    const GLuint first = LoadBytes(current, Encode(Quad()), false, "meshes\\a.dat");
+    const GLuint second = LoadBytes(current, Encode(other), false, "meshes\\b.dat");
     EXPECT_NE(first, second);
-    EXPECT_EQ(CurrentGeometry().list, second);
+    EXPECT_EQ(current.list, second);
     EXPECT_EQ(Capture(first).size(), 2u);
     EXPECT_EQ(Capture(second).size(), 1u);
 }
@@ -554,15 +562,16 @@ TEST_F(GeometryGL, ShellsBakeAnAlphaFromEachCornersStoredX) {
                {{3, 4, 0}, {1, 1, 0}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}}};
     MemFile file;
     Fill(file, Encode(m));
-    BuildSphereEffectLists(file);
-    ASSERT_NE(AtmosphereList(), 0u);
-    ASSERT_NE(ScatterList(), 0u);
-    EXPECT_NE(AtmosphereList(), ScatterList());
+    SphereEffectLists lists;
+    BuildSphereEffectLists(lists, file);
+    ASSERT_NE(lists.atmosphere, 0u);
+    ASSERT_NE(lists.scatter, 0u);
+    EXPECT_NE(lists.atmosphere, lists.scatter);
 
     auto clamp01 = [](float a) { return a < 0 ? 0.0f : a > 1 ? 1.0f : a; };
     const std::vector<ExpectedCorner> want = CornersOf(m);
-    const std::vector<FedCorner> atmosphere = Flatten(Capture(AtmosphereList()));
-    const std::vector<FedCorner> scatter = Flatten(Capture(ScatterList()));
+    const std::vector<FedCorner> atmosphere = Flatten(Capture(lists.atmosphere));
+    const std::vector<FedCorner> scatter = Flatten(Capture(lists.scatter));
     ASSERT_EQ(atmosphere.size(), want.size());
     ASSERT_EQ(scatter.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
@@ -592,11 +601,12 @@ TEST_F(GeometryGL, ShellAlphasAreBakedUnclamped) {
     m.faces = {{{0, 1, 2}, {0, 0, 0}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}}};
     MemFile file;
     Fill(file, Encode(m));
-    BuildSphereEffectLists(file);
+    SphereEffectLists lists;
+    BuildSphereEffectLists(lists, file);
     struct Case {
         GLuint list;
         float alpha;
-    } cases[] = {{AtmosphereList(), -0.6f}, {ScatterList(), 1.6f}};
+    } cases[] = {{lists.atmosphere, -0.6f}, {lists.scatter, 1.6f}};
     for (const Case& c : cases) {
         glCallList(c.list);
         GLfloat color[4];
@@ -608,12 +618,13 @@ TEST_F(GeometryGL, ShellAlphasAreBakedUnclamped) {
 TEST_F(GeometryGL, RingIsAClosedStripFromRadius06To1) {
     MemFile file;
     Fill(file, "");
-    BuildSphereEffectLists(file);
-    ASSERT_NE(RingList(), 0u);
-    EXPECT_NE(RingList(), AtmosphereList());
-    EXPECT_NE(RingList(), ScatterList());
+    SphereEffectLists lists;
+    BuildSphereEffectLists(lists, file);
+    ASSERT_NE(lists.ring, 0u);
+    EXPECT_NE(lists.ring, lists.atmosphere);
+    EXPECT_NE(lists.ring, lists.scatter);
 
-    const Polygons polys = Capture(RingList());
+    const Polygons polys = Capture(lists.ring);
     ASSERT_EQ(polys.size(), 160u) << "81 vertex pairs make 160 strip triangles";
     constexpr float kTwoPi = 6.2831853f;
     for (const FedCorner& c : Flatten(polys)) {
@@ -643,7 +654,7 @@ TEST_F(GeometryGL, RingIsAClosedStripFromRadius06To1) {
 
     // No colour, no normal.
     glNormal3f(0.0f, 1.0f, 0.0f);
-    glCallList(RingList());
+    glCallList(lists.ring);
     GLfloat color[4], normal[3];
     glGetFloatv(GL_CURRENT_COLOR, color);
     glGetFloatv(GL_CURRENT_NORMAL, normal);
@@ -653,22 +664,91 @@ TEST_F(GeometryGL, RingIsAClosedStripFromRadius06To1) {
 
 TEST_F(GeometryGL, BuiltinGeometryWithoutAnArchiveLoadsEmptyListsAndSaysWhy) {
     SetArchivePath("/nonexistent/orvello/data.sdd");
-    LoadBuiltinGeometry();
-    const GLuint lists[] = {EnvGeometry().list, SphereGeometry().list, NoisedSphereGeometry().list,
-                            AtmosphereList(), ScatterList(), RingList()};
+    BuiltinGeometry geometry;
+    LoadBuiltinGeometry(geometry);
+    const GLuint lists[] = {geometry.env.list,          geometry.sphere.list,
+                            geometry.noisedSphere.list, geometry.effects.atmosphere,
+                            geometry.effects.scatter,   geometry.effects.ring};
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_NE(lists[i], 0u) << i;
         EXPECT_TRUE(glIsList(lists[i])) << i;
         for (size_t j = 0; j < i; ++j) EXPECT_NE(lists[i], lists[j]) << i << " " << j;
     }
     for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(Capture(lists[i]).empty()) << i;
-    EXPECT_EQ(Capture(RingList()).size(), 160u) << "the ring needs no mesh";
+    EXPECT_EQ(Capture(geometry.effects.ring).size(), 160u) << "the ring needs no mesh";
 
     std::vector<std::string> entries;
     for (const Diagnostic& d : Diagnostics()) entries.push_back(d.entry);
     const std::vector<std::string> want = {"meshes\\env.dat", "meshes\\sphere.dat",
                                            "meshes\\sphere.dat", "meshes\\sphere.dat"};
     EXPECT_EQ(entries, want);
+}
+
+// Each SceneResources value owns its geometry: every kind of list comes from the mesh it names,
+// and loading into one value leaves another as it was.
+TEST_F(GeometryGL, SceneResourcesKeepTheirOwnGeometry) {
+    TestMesh one = Quad();
+    one.faces.pop_back();
+    TestMesh three = Quad();
+    three.faces.push_back(three.faces[0]);
+    test::ScopedTestArchive archive({{"meshes\\env.dat", Encode(one)},
+                                     {"meshes\\sphere.dat", Encode(Quad())},
+                                     {"meshes\\three.dat", Encode(three)}});
+    SceneResources loaded, other;
+    loaded.LoadBuiltinGeometry();
+    loaded.LoadCurrentGeometry("meshes\\three.dat");
+    EXPECT_TRUE(Diagnostics().empty());
+
+    struct Case {
+        GeometryList which;
+        size_t polygons;
+    } cases[] = {{GeometryList::kEnv, 1},          {GeometryList::kSphere, 2},
+                 {GeometryList::kNoisedSphere, 2}, {GeometryList::kCurrent, 3},
+                 {GeometryList::kAtmosphere, 2},   {GeometryList::kScatter, 2},
+                 {GeometryList::kRing, 160}};
+    std::set<GLuint> lists;
+    for (const Case& c : cases) {
+        const GLuint list = loaded.GeometryListId(c.which);
+        const int kind = static_cast<int>(c.which);
+        EXPECT_NE(list, 0u) << kind;
+        EXPECT_TRUE(lists.insert(list).second) << kind << " has a list of its own";
+        EXPECT_EQ(Capture(list).size(), c.polygons) << kind;
+        EXPECT_EQ(other.GeometryListId(c.which), 0u) << kind;
+    }
+
+    // The sphere and its noised copy, and the two shells, tell apart by what they emit: the
+    // first corner lies at x = -1, where the atmosphere's alpha is 2.4 and the scatter's 0.
+    const std::vector<FedCorner> plain =
+        Flatten(Capture(loaded.GeometryListId(GeometryList::kSphere)));
+    const std::vector<FedCorner> noised =
+        Flatten(Capture(loaded.GeometryListId(GeometryList::kNoisedSphere)));
+    const std::vector<ExpectedCorner> want = CornersOf(Quad());
+    ASSERT_EQ(plain.size(), want.size());
+    ASSERT_EQ(noised.size(), want.size());
+    bool moved = false;
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(plain[i].position.x, want[i].position.x, 1e-5f) << i;
+        EXPECT_NEAR(plain[i].position.y, want[i].position.y, 1e-5f) << i;
+        moved = moved || std::fabs(noised[i].position.x - want[i].position.x) > 1e-5f ||
+                std::fabs(noised[i].position.y - want[i].position.y) > 1e-5f;
+    }
+    EXPECT_TRUE(moved) << "the noised sphere is jittered";
+    EXPECT_FLOAT_EQ(Flatten(Capture(loaded.GeometryListId(GeometryList::kAtmosphere)))[0].rgba[3],
+                    1.0f);
+    EXPECT_FLOAT_EQ(Flatten(Capture(loaded.GeometryListId(GeometryList::kScatter)))[0].rgba[3],
+                    0.0f);
+
+    // A "geometry" line in another scene takes a list of its own.
+    const GLuint current = loaded.GeometryListId(GeometryList::kCurrent);
+    other.LoadCurrentGeometry("meshes\\env.dat");
+    EXPECT_NE(other.GeometryListId(GeometryList::kCurrent), 0u);
+    EXPECT_NE(other.GeometryListId(GeometryList::kCurrent), current);
+    EXPECT_EQ(loaded.GeometryListId(GeometryList::kCurrent), current);
+    EXPECT_EQ(other.GeometryListId(GeometryList::kSphere), 0u);
+
+    // Moving the value moves its geometry with it.
+    const SceneResources kept = std::move(loaded);
+    EXPECT_EQ(kept.GeometryListId(GeometryList::kCurrent), current);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/progress.h"
 #include "platform/headless_gl.h"
+#include "resources/scene_resources.h"
 #include "tests/resources/image_entries.h"
 #include "tests/resources/image_fixtures.h"
 
@@ -262,8 +264,40 @@ TEST_F(TextureTest, SidesThatAreNotPowersOfTwoAreScaled) {
     EXPECT_EQ(LevelSize(1).first, w > 1 ? w / 2 : 1);
 }
 
-TEST(SceneTextures, IsOneProcessWideLibrary) {
-    EXPECT_EQ(&SceneTextures(), &SceneTextures());
+// Each SceneResources value owns its texture library and its standalone pictures: loading into
+// one leaves another as it was, and a standalone picture is never found by a lookup.
+TEST_F(TextureTest, SceneResourcesKeepTheirOwnTextures) {
+    Add("textures\\a.tga", MakeTga({2, 24}, 2, 2, TestPattern(2, 2)));
+    Add("textures\\b.tga", MakeTga({2, 24}, 2, 2, TestPattern(2, 2)));
+    AddList("a.tga\nEND_TEXT\n");
+    SceneResources loaded, other;
+    loaded.LoadTextures("texture.txt");
+    EXPECT_EQ(progress_, 1);
+
+    uint32_t id = 0;
+    ASSERT_TRUE(loaded.FindTextureId("textures\\a.tga", &id));
+    EXPECT_NE(id, 0u);
+    ASSERT_EQ(loaded.TextureList().size(), 1u);
+    EXPECT_EQ(loaded.TextureList()[0].path, "textures\\a.tga");
+    EXPECT_EQ(loaded.TextureList()[0].id, id);
+    uint32_t untouched = 77;
+    EXPECT_FALSE(other.FindTextureId("textures\\a.tga", &untouched));
+    EXPECT_EQ(untouched, 77u) << "a failed lookup leaves the id alone";
+    EXPECT_TRUE(other.TextureList().empty());
+
+    const uint32_t picture = other.LoadStandaloneImage("b.tga");
+    EXPECT_NE(picture, 0u);
+    EXPECT_NE(picture, id);
+    EXPECT_FALSE(other.FindTextureId("textures\\b.tga", &untouched));
+    EXPECT_TRUE(other.TextureList().empty());
+    EXPECT_EQ(other.LoadStandaloneImage("missing.tga"), 0u);
+    EXPECT_EQ(loaded.TextureList().size(), 1u);
+
+    // Moving the value moves its library with it.
+    const SceneResources kept = std::move(loaded);
+    uint32_t moved = 0;
+    EXPECT_TRUE(kept.FindTextureId("textures\\a.tga", &moved));
+    EXPECT_EQ(moved, id);
 }
 
 }  // namespace
