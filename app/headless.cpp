@@ -54,7 +54,8 @@ bool PrepareRun(const HeadlessOptions& options, platform::HeadlessGL& gl) {
     });
     SceneLoadSteps steps;
     steps.afterTextures = BuildDigitGlyphs;
-    LoadSceneContent(steps);
+    steps.viewWidth = settings.width;
+    LoadSceneContent(CurrentRun().scene, steps);
     SetLoadProgressCallback(nullptr);
 
     SeedRandom(options.seed);

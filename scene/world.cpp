@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/diagnostics.h"
+#include "objects/block_reader.h"
 #include "resources/memfile.h"
-#include "scene/object_reader.h"
 
 namespace orv {
 namespace {
@@ -52,23 +52,13 @@ bool NextLine(MemFile& file, char* line, const char* expected) {
 
 World::World() : firstPass(&EmptyList()), postPass(&EmptyList()) {}
 
-EnvironmentList& SceneEnvironments() {
-    static EnvironmentList list;
-    return list;
-}
-
-WorldList& SceneWorlds() {
-    static WorldList list;
-    return list;
-}
-
-void LoadEnvironments(EnvironmentList& environments, const char* entry) {
+void LoadEnvironments(EnvironmentList& environments, const ObjectLoad& load, const char* entry) {
     MemFile file;
     if (!file.Open(entry)) Warn(entry, 0, "environment list is missing or unreadable");
-    ReadEnvironments(environments, file);
+    ReadEnvironments(environments, load, file);
 }
 
-void ReadEnvironments(EnvironmentList& environments, MemFile& file) {
+void ReadEnvironments(EnvironmentList& environments, const ObjectLoad& load, MemFile& file) {
     char line[kLineBufferSize];
     char object_entry[kLineBufferSize];
     for (;;) {
@@ -86,22 +76,24 @@ void ReadEnvironments(EnvironmentList& environments, MemFile& file) {
                 break;
             }
             if (StartsWith(line, "firstpass") && ScanEntry(file, line, "firstpass %127s", object_entry))
-                LoadObjectFile(env->firstpass, object_entry);
+                LoadObjectFile(load, env->firstpass, object_entry);
             if (StartsWith(line, "postpass") && ScanEntry(file, line, "postpass %127s", object_entry))
-                LoadObjectFile(env->postpass, object_entry);
+                LoadObjectFile(load, env->postpass, object_entry);
         }
         environments.push_back(std::move(env));
         if (!complete) return;
     }
 }
 
-void LoadWorlds(WorldList& worlds, const EnvironmentList& environments, const char* entry) {
+void LoadWorlds(WorldList& worlds, const EnvironmentList& environments, const ObjectLoad& load,
+                const char* entry) {
     MemFile file;
     if (!file.Open(entry)) Warn(entry, 0, "world list is missing or unreadable");
-    ReadWorlds(worlds, environments, file);
+    ReadWorlds(worlds, environments, load, file);
 }
 
-void ReadWorlds(WorldList& worlds, const EnvironmentList& environments, MemFile& file) {
+void ReadWorlds(WorldList& worlds, const EnvironmentList& environments, const ObjectLoad& load,
+                MemFile& file) {
     char line[kLineBufferSize];
     char object_entry[kLineBufferSize];
     for (;;) {
@@ -137,7 +129,7 @@ void ReadWorlds(WorldList& worlds, const EnvironmentList& environments, MemFile&
                 }
             }
             if (StartsWith(line, "objects") && ScanEntry(file, line, "objects %127s", object_entry))
-                LoadObjectFile(world->objects, object_entry);
+                LoadObjectFile(load, world->objects, object_entry);
             if (StartsWith(line, "system")) world->system = true;
             if (StartsWith(line, "scenedir"))
                 ScanWord(file, line, "scenedir %127s", world->scenedir, sizeof world->scenedir,
@@ -158,12 +150,6 @@ Environment* FindEnvironment(const EnvironmentList& environments, const char* na
         if (std::strcmp(env->name, name) == 0) return env.get();
     }
     return nullptr;
-}
-
-void ReleaseScene() {
-    SceneWorlds().clear();
-    SceneEnvironments().clear();
-    ReleaseSceneObjects();
 }
 
 World* FindWorld(const WorldList& worlds, const char* name) {

@@ -5,7 +5,7 @@
 
 #include "core/diagnostics.h"
 #include "core/progress.h"
-#include "scene/world.h"
+#include "scene/scene.h"
 #include "tests/support/test_archive.h"
 
 namespace orv {
@@ -13,14 +13,14 @@ namespace {
 
 class SceneFiles : public ::testing::Test {
 protected:
-    void TearDown() override { ReleaseScene(); }
-
-    void Load() {
+    void Load() { Load(scene_); }
+    void Load(Scene& scene) {
         ClearDiagnostics();
         progress_ = 0;
         SetLoadProgressCallback([this] { ++progress_; });
-        LoadEnvironments(SceneEnvironments(), "env.txt");
-        LoadWorlds(SceneWorlds(), SceneEnvironments(), "worlds.txt");
+        const ObjectLoad load{scene.objects, scene.resources, 800};
+        LoadEnvironments(scene.environments, load, "env.txt");
+        LoadWorlds(scene.worlds, scene.environments, load, "worlds.txt");
         SetLoadProgressCallback(nullptr);
     }
     bool Warned(const std::string& entry, const std::string& fragment) {
@@ -28,6 +28,7 @@ protected:
             if (d.entry == entry && d.message.find(fragment) != std::string::npos) return true;
         return false;
     }
+    Scene scene_;
     int progress_ = 0;
 };
 
@@ -44,16 +45,16 @@ TEST_F(SceneFiles, WorldsShareTheirEnvironmentsListsAndFilesAppendInOrder) {
         {"b.txt", "mesh\nbegin Rock\nend\ndir\nENDWORLD\n"},
     });
     Load();
-    ASSERT_EQ(SceneEnvironments().size(), 1u);
-    const Environment& env = *SceneEnvironments()[0];
+    ASSERT_EQ(scene_.environments.size(), 1u);
+    const Environment& env = *scene_.environments[0];
     ASSERT_EQ(env.firstpass.size(), 2u);
     EXPECT_STREQ(env.firstpass[0]->name, "Sky");
     EXPECT_EQ(env.firstpass[1]->kind(), ObjectKind::kBillboard);
     EXPECT_EQ(env.postpass.size(), 1u);
 
-    ASSERT_EQ(SceneWorlds().size(), 2u);
-    const World& first = *SceneWorlds()[0];
-    const World& world = *SceneWorlds()[1];
+    ASSERT_EQ(scene_.worlds.size(), 2u);
+    const World& first = *scene_.worlds[0];
+    const World& world = *scene_.worlds[1];
     EXPECT_EQ(first.firstPass, world.firstPass) << "one environment, one list, shared";
     EXPECT_EQ(first.postPass, &env.postpass);
     ASSERT_EQ(world.objects.size(), 2u);
@@ -78,7 +79,7 @@ TEST_F(SceneFiles, ParentsAreFoundOnlyEarlierInTheSameList) {
         {"two.txt", "sphere\nbegin Moon3\nparent Earth\nend\nENDWORLD\n"},  // earlier file, same list
     });
     Load();
-    const ObjectList& objects = SceneWorlds()[0]->objects;
+    const ObjectList& objects = scene_.worlds[0]->objects;
     ASSERT_EQ(objects.size(), 5u);
     EXPECT_EQ(objects[0]->parent, nullptr);
     EXPECT_EQ(objects[2]->parent, objects[1]);
@@ -94,8 +95,8 @@ TEST_F(SceneFiles, MissingFilesReadAsEmptyWithWarnings) {
         {"readme.txt", "no worlds.txt in this archive\n"},
     });
     Load();
-    EXPECT_EQ(SceneEnvironments().size(), 1u);
-    EXPECT_TRUE(SceneWorlds().empty());
+    EXPECT_EQ(scene_.environments.size(), 1u);
+    EXPECT_TRUE(scene_.worlds.empty());
     EXPECT_TRUE(Warned("nothere.txt", "missing"));
     EXPECT_TRUE(Warned("worlds.txt", "missing"));
 }
