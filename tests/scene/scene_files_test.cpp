@@ -1,7 +1,9 @@
 // Whole scenes read from an archive: environments, worlds and the object files they name.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "core/diagnostics.h"
 #include "core/progress.h"
@@ -99,6 +101,42 @@ TEST_F(SceneFiles, MissingFilesReadAsEmptyWithWarnings) {
     EXPECT_TRUE(scene_.worlds.empty());
     EXPECT_TRUE(Warned("nothere.txt", "missing"));
     EXPECT_TRUE(Warned("worlds.txt", "missing"));
+}
+
+// Every object a scene reads is kept by that scene's store and by no other: a second scene read
+// from the same files gets objects of its own, outlives the first, and a scene moved into
+// another value keeps its lists.
+TEST_F(SceneFiles, EachSceneKeepsItsOwnObjects) {
+    test::ScopedTestArchive archive({
+        {"env.txt", "env space\nfirstpass sky.txt\nend\nENV_END\n"},
+        {"worlds.txt", "world world\nenv space\nobjects a.txt\nend\nWORLD_END\n"},
+        {"sky.txt", "sphere\nbegin Sky\nend\nENDWORLD\n"},
+        {"a.txt", "sphere\nbegin Earth\nend\nsphere\nbegin Moon\nparent Earth\nend\nENDWORLD\n"},
+    });
+    auto first = std::make_unique<Scene>();
+    Load(*first);
+    Scene second;
+    Load(second);
+    ASSERT_EQ(first->objects.size(), 3u);
+    ASSERT_EQ(second.objects.size(), 3u) << "the second scene kept only what it read";
+    const World& a = *first->worlds[0];
+    const World& b = *second.worlds[0];
+    ASSERT_EQ(b.objects.size(), 2u);
+    EXPECT_NE(b.objects[0], a.objects[0]);
+    EXPECT_NE(b.objects[1], a.objects[1]);
+    EXPECT_NE((*b.firstPass)[0], (*a.firstPass)[0]);
+    EXPECT_EQ(b.objects[1]->parent, b.objects[0]) << "parents are found in the scene's own lists";
+
+    first.reset();
+    EXPECT_STREQ(b.objects[1]->name, "Moon");
+    EXPECT_STREQ((*b.firstPass)[0]->name, "Sky");
+
+    const SceneObject* moon = b.objects[1];
+    const Scene moved = std::move(second);
+    const World& w = *moved.worlds[0];
+    EXPECT_EQ(w.objects[1], moon);
+    EXPECT_EQ(w.firstPass, &moved.environments[0]->firstpass);
+    EXPECT_STREQ((*w.firstPass)[0]->name, "Sky");
 }
 
 }  // namespace
