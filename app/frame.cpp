@@ -10,10 +10,6 @@
 namespace orv {
 namespace {
 
-void UpdateList(const ObjectList& list, double dt) {
-    for (SceneObject* object : list) object->Update(dt);
-}
-
 void DrawList(const ObjectList& list, const FrameContext& frame) {
     for (SceneObject* object : list) object->Draw(frame);
 }
@@ -39,7 +35,7 @@ SceneRun& CurrentRun() {
 void StartRun() {
     SceneRun& run = CurrentRun();
     run.speedFactor = SpeedFactorFor(CurrentSettings().speed);
-    run.currentWorld = ChooseRunWorld();
+    run.currentWorld = ChooseRunWorld(run.scene);
     SceneCamera().Start();
 }
 

@@ -5,12 +5,13 @@
 
 #include <cstdint>
 
-#include "scene/world.h"
+#include "scene/scene.h"
 
 namespace orv {
 
 struct SceneRun {
-    World* currentWorld = nullptr;
+    Scene scene;                    // the loaded scene the run shows
+    World* currentWorld = nullptr;  // one of the scene's worlds
     ObjectList firstPass, mainPass, postPass;
     float speedFactor = 1.5f;
 
@@ -31,8 +32,8 @@ struct SceneRun {
 
 SceneRun& CurrentRun();
 
-// Speed factor from the settings, the world named "world" (else the first) made current, and
-// the camera's Start.
+// Speed factor from the settings, the scene's world named "world" (else the first) made
+// current, and the camera's Start.
 void StartRun();
 
 // One frame: AdvanceScene, then RenderFrame.

@@ -14,7 +14,8 @@
 namespace orv {
 
 void LoadRun(RunHost& host) {
-    LoadLoadingImages(CurrentSceneResources());
+    Scene& scene = CurrentRun().scene;
+    LoadLoadingImages(scene.resources);
     InitOpenGL();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SetLoadProgressCallback([&host] {
@@ -24,8 +25,9 @@ void LoadRun(RunHost& host) {
         host.PresentLoadingScreen();
     });
     SceneLoadSteps steps;
-    steps.afterTextures = [] { BuildDigitGlyphs(CurrentSceneResources()); };
-    LoadSceneContent(steps);
+    steps.afterTextures = BuildDigitGlyphs;
+    steps.viewWidth = CurrentSettings().width;
+    LoadSceneContent(scene, steps);
     SetLoadProgressCallback(nullptr);
 }
 

@@ -12,27 +12,31 @@
 #include "core/diagnostics.h"
 #include "core/random.h"
 #include "objects/flame.h"
+#include "objects/object_list.h"
 #include "objects/particle_system.h"
 #include "platform/headless_gl.h"
-#include "scene/object_list.h"
+#include "resources/scene_resources.h"
 #include "scene/object_reader.h"
 
 namespace {
 
 constexpr int kParticles = 10000;
 
-orv::ObjectList ReadText(const std::string& text) {
+// Reads `text` as an object file; `store` keeps the objects.
+orv::ObjectList ReadText(orv::ObjectStore& store, const std::string& text) {
+    orv::SceneResources resources;
     orv::ObjectList list;
     orv::SharedObjectFile().OpenBytes("bench.txt", text.data(), text.size());
-    orv::ReadOpenObjectFile(list);
+    orv::ReadOpenObjectFile({store, resources, 800}, list);
     return list;
 }
 
-orv::ParticleSystem& LoadSystem(orv::ObjectList& list, const char* mode) {
+orv::ParticleSystem& LoadSystem(orv::ObjectStore& store, const char* mode) {
     orv::SeedRandom(1);
-    list = ReadText(std::string("ps\nbegin\n") + mode +
-                    "\nsize 2000\npoint1 V(0 0 0)\ndens " + std::to_string(kParticles) +
-                    "\nend\nENDWORLD\n");
+    const std::string text = std::string("ps\nbegin\n") + mode +
+                             "\nsize 2000\npoint1 V(0 0 0)\ndens " + std::to_string(kParticles) +
+                             "\nend\nENDWORLD\n";
+    const orv::ObjectList list = ReadText(store, text);
     return static_cast<orv::ParticleSystem&>(*list.at(0));
 }
 
@@ -44,15 +48,13 @@ void SetPerParticle(benchmark::State& state) {
 // A steady run of 60 Hz frames: in the line mode particles restart as they expire, in the circ
 // mode a burst comes every 2 to 3 seconds, in the flash mode a tick comes every few frames.
 void BM_ParticleUpdateFrame(benchmark::State& state, const char* mode) {
-    orv::ObjectList list;
-    orv::ParticleSystem& ps = LoadSystem(list, mode);
+    orv::ObjectStore store;
+    orv::ParticleSystem& ps = LoadSystem(store, mode);
     for (auto _ : state) {
         ps.Update(1.0 / 60.0);
         benchmark::DoNotOptimize(ps.positions.data());
     }
     SetPerParticle(state);
-    list.clear();
-    orv::ReleaseSceneObjects();
 }
 BENCHMARK_CAPTURE(BM_ParticleUpdateFrame, line, "line");
 BENCHMARK_CAPTURE(BM_ParticleUpdateFrame, circ, "circ");
@@ -61,29 +63,25 @@ BENCHMARK_CAPTURE(BM_ParticleUpdateFrame, flash, "flash");
 // The most expensive frames: every update starts a circ burst (ten draws and two rotations per
 // particle), or lays a new lightning chain.
 void BM_ParticleUpdateBurst(benchmark::State& state) {
-    orv::ObjectList list;
-    orv::ParticleSystem& ps = LoadSystem(list, "circ");
+    orv::ObjectStore store;
+    orv::ParticleSystem& ps = LoadSystem(store, "circ");
     for (auto _ : state) {
         ps.Update(3.5);  // longer than any burst period
         benchmark::DoNotOptimize(ps.positions.data());
     }
     SetPerParticle(state);
-    list.clear();
-    orv::ReleaseSceneObjects();
 }
 BENCHMARK(BM_ParticleUpdateBurst);
 
 void BM_ParticleUpdateNewFlash(benchmark::State& state) {
-    orv::ObjectList list;
-    orv::ParticleSystem& ps = LoadSystem(list, "flash");
+    orv::ObjectStore store;
+    orv::ParticleSystem& ps = LoadSystem(store, "flash");
     for (auto _ : state) {
         ps.tickCount = 2 * kParticles;  // the next tick starts a new flash
         ps.Update(0.06);                // longer than any tick period
         benchmark::DoNotOptimize(ps.positions.data());
     }
     SetPerParticle(state);
-    list.clear();
-    orv::ReleaseSceneObjects();
 }
 BENCHMARK(BM_ParticleUpdateNewFlash);
 
@@ -133,14 +131,15 @@ std::string MixedObjectFile(int objects, bool recent_parents) {
 
 void ReadMixedFile(benchmark::State& state, bool recent_parents) {
     const std::string text = MixedObjectFile(static_cast<int>(state.range(0)), recent_parents);
+    orv::ObjectStore store;
     for (auto _ : state) {
         orv::ClearDiagnostics();
         orv::SeedRandom(1);
-        orv::ObjectList list = ReadText(text);
+        orv::ObjectList list = ReadText(store, text);
         benchmark::DoNotOptimize(list.data());
         state.PauseTiming();
         list.clear();
-        orv::ReleaseSceneObjects();
+        store = orv::ObjectStore();  // the objects of this pass go
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

@@ -2,37 +2,39 @@
 
 #include <GL/gl.h>
 
+#include <utility>
+
 #include "core/random.h"
 #include "objects/arg_scan.h"
 #include "objects/draw_support.h"
 #include "objects/parsers.h"
-#include "scene/object_reader.h"
 
 namespace orv {
 namespace {
 
 // Every line is tested against every keyword in this order; several may match one line.
-void ReadBillboardLine(Billboard& b, const ObjectList& target, const char* line) {
+void ReadBillboardLine(ParseContext& ctx, Billboard& b, const char* line) {
     float v = 0.0f;
     Vec3 vec;
-    if (StartsWith(line, "size") && ScanKeyword(line, "size", 1, "size %f", &v) == 1) b.size = v;
+    if (StartsWith(line, "size") && ScanKeyword(ctx, line, "size", 1, "size %f", &v) == 1)
+        b.size = v;
     if (StartsWith(line, "rotation")) {
         float angle = 0.0f, speed = 0.0f;
-        const int n = ScanKeyword(line, "rotation", 2, "rotation %f %f", &angle, &speed);
+        const int n = ScanKeyword(ctx, line, "rotation", 2, "rotation %f %f", &angle, &speed);
         if (n >= 1) b.spinAngle = angle;
         if (n >= 2) b.spinSpeed = 60.0f * speed;
     }
-    if (StartsWith(line, "tiling") && ScanKeyword(line, "tiling", 1, "tiling %f", &v) == 1)
+    if (StartsWith(line, "tiling") && ScanKeyword(ctx, line, "tiling", 1, "tiling %f", &v) == 1)
         b.tiling = v;
     if (StartsWith(line, "parent")) {
         char word[kLineBufferSize];
-        const int n = ScanKeyword(line, "parent", 4, "parent %127s V(%f %f %f)", word, &vec.x,
+        const int n = ScanKeyword(ctx, line, "parent", 4, "parent %127s V(%f %f %f)", word, &vec.x,
                                   &vec.y, &vec.z);
-        if (n >= 1) b.attachedTo = FindParent(target, word);
+        if (n >= 1) b.attachedTo = FindParent(ctx, word);
         if (n >= 4) b.anchor = vec;
     }
-    if (StartsWith(line, "FOV") && ScanKeyword(line, "FOV", 1, "FOV %f", &v) == 1) b.fov = v;
-    if (StartsWith(line, "alpha") && ScanKeyword(line, "alpha", 1, "alpha %f", &v) == 1)
+    if (StartsWith(line, "FOV") && ScanKeyword(ctx, line, "FOV", 1, "FOV %f", &v) == 1) b.fov = v;
+    if (StartsWith(line, "alpha") && ScanKeyword(ctx, line, "alpha", 1, "alpha %f", &v) == 1)
         b.alpha = v;
     if (StartsWith(line, "orient off")) b.orientOff = true;
     if (StartsWith(line, "blend")) b.blend = true;
@@ -40,13 +42,13 @@ void ReadBillboardLine(Billboard& b, const ObjectList& target, const char* line)
     if (StartsWith(line, "sys")) b.system = true;
     if (StartsWith(line, "env")) {
         b.env = true;
-        if (ScanKeyword(line, "env", 3, "env V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
+        if (ScanKeyword(ctx, line, "env", 3, "env V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
             b.anchor = vec;
     }
     if (StartsWith(line, "oreol")) {
         b.halo = true;
         const int n =
-            ScanKeyword(line, "oreol", 4, "oreol V(%f %f %f) %f", &vec.x, &vec.y, &vec.z, &v);
+            ScanKeyword(ctx, line, "oreol", 4, "oreol V(%f %f %f) %f", &vec.x, &vec.y, &vec.z, &v);
         if (n >= 3) b.anchor = vec;
         if (n >= 4) b.haloRadius = v;
     }
@@ -55,31 +57,25 @@ void ReadBillboardLine(Billboard& b, const ObjectList& target, const char* line)
         // numbers scan as well.
         b.flash = true;
         float time = 0.0f, dark = 0.0f, lit = 0.0f;
-        const int n = ScanKeyword(line, "flash", 3, "flash %f %f %f)", &time, &dark, &lit);
+        const int n = ScanKeyword(ctx, line, "flash", 3, "flash %f %f %f)", &time, &dark, &lit);
         if (n >= 1) b.flashTime = time;
         if (n >= 2) b.flashDark = dark;
         if (n >= 3) b.flashLit = lit;
     }
-    if (StartsWith(line, "texture")) {
-        char path[kLineBufferSize];
-        if (ScanWord(line, "texture %127s", path)) {
-            b.SetTexture(path);
-            b.textured = true;
-        }
-    }
+    if (StartsWith(line, "texture")) ScanTexture(ctx, b, line);
     if (StartsWith(line, "up") &&
-        ScanKeyword(line, "up", 3, "up V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
-        StoreNormalized(b.quadUp, vec, "up");
+        ScanKeyword(ctx, line, "up", 3, "up V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
+        StoreNormalized(ctx, b.quadUp, vec, "up");
     if (StartsWith(line, "right") &&
-        ScanKeyword(line, "right", 3, "right V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
-        StoreNormalized(b.quadRight, vec, "right");
+        ScanKeyword(ctx, line, "right", 3, "right V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
+        StoreNormalized(ctx, b.quadRight, vec, "right");
     if (StartsWith(line, "position") &&
-        ScanKeyword(line, "position", 3, "position V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
+        ScanKeyword(ctx, line, "position", 3, "position V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
         b.position = vec;
     if (StartsWith(line, "color") &&
-        ScanKeyword(line, "color", 3, "color V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
+        ScanKeyword(ctx, line, "color", 3, "color V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
         b.tint = vec;
-    if (StartsWith(line, "xy") && ScanKeyword(line, "xy", 1, "xy %f", &v) == 1) b.aspect = v;
+    if (StartsWith(line, "xy") && ScanKeyword(ctx, line, "xy", 1, "xy %f", &v) == 1) b.aspect = v;
 }
 
 }  // namespace
@@ -241,15 +237,15 @@ void Billboard::Describe(FieldWriter& out) const {
     out.Reference("attachedTo", attachedTo);
 }
 
-void ParseBillboard(ObjectList& target) {
-    auto billboard = ReadObject<Billboard>(
+void ParseBillboard(ParseContext& ctx) {
+    auto billboard = ctx.reader.ReadObject<Billboard>(
         IgnoreBeginLine,  // a billboard takes no name from its begin line
-        [&target](Billboard& b, char* line) { ReadBillboardLine(b, target, line); });
+        [&ctx](Billboard& b, char* line) { ReadBillboardLine(ctx, b, line); });
     if (!billboard) return;
     if (billboard->system && !billboard->attachedTo) {
-        WarnAtCurrentLine("\"sys\" billboard has no parent; it keeps its own axes");
+        ctx.reader.Warn("\"sys\" billboard has no parent; it keeps its own axes");
     }
-    AppendObject(target, billboard.release());
+    AppendObject(ctx.store, ctx.target, std::move(billboard));
 }
 
 }  // namespace orv

@@ -2,9 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <utility>
+
 #include "objects/arg_scan.h"
 #include "objects/parsers.h"
-#include "scene/object_reader.h"
 
 namespace orv {
 
@@ -91,39 +92,34 @@ void Flame::Describe(FieldWriter& out) const {
 namespace {
 
 // Tests one block line against every flame keyword in turn; several may match.
-void ReadFlameLine(Flame& flame, const char* line, const ObjectList& target) {
-    if (StartsWith(line, "texture")) {
-        char path[kLineBufferSize];
-        if (ScanWord(line, "texture %127s", path)) {
-            flame.SetTexture(path);
-            flame.textured = true;
-        }
-    }
+void ReadFlameLine(ParseContext& ctx, Flame& flame, const char* line) {
+    if (StartsWith(line, "texture")) ScanTexture(ctx, flame, line);
     if (StartsWith(line, "size")) {
         float size = 0.0f;
         // "size" is read as an offset from a ring of radius 2000.
-        if (ScanFloat(line, "size %f", size)) flame.radius = size + 2000.0f;
+        if (ScanFloat(ctx, line, "size %f", size)) flame.radius = size + 2000.0f;
     }
-    if (StartsWith(line, "angle")) ScanFloat(line, "angle %f", flame.slope);
-    if (StartsWith(line, "ell")) ScanFloat(line, "ell %f", flame.ellipticity);
-    if (StartsWith(line, "offset")) ScanFloat(line, "offset %f", flame.bandWidth);
-    if (StartsWith(line, "orient")) ScanVector(line, "orient V(%f %f %f)", flame.centre);
+    if (StartsWith(line, "angle")) ScanFloat(ctx, line, "angle %f", flame.slope);
+    if (StartsWith(line, "ell")) ScanFloat(ctx, line, "ell %f", flame.ellipticity);
+    if (StartsWith(line, "offset")) ScanFloat(ctx, line, "offset %f", flame.bandWidth);
+    if (StartsWith(line, "orient")) ScanVector(ctx, line, "orient V(%f %f %f)", flame.centre);
     if (StartsWith(line, "colorfrom")) {
-        ScanVector(line, "colorfrom V(%f %f %f)", flame.innerColour);
+        ScanVector(ctx, line, "colorfrom V(%f %f %f)", flame.innerColour);
     }
-    if (StartsWith(line, "colorto")) ScanVector(line, "colorto V(%f %f %f)", flame.outerColour);
+    if (StartsWith(line, "colorto"))
+        ScanVector(ctx, line, "colorto V(%f %f %f)", flame.outerColour);
     if (StartsWith(line, "parent")) {
         SceneObject* found = nullptr;
-        if (ScanParent(line, target, found)) flame.parent = found;
+        if (ScanParent(ctx, line, found)) flame.parent = found;
     }
 }
 
 }  // namespace
 
-void ParseFlame(ObjectList& target) {
-    auto flame = ReadObject<Flame>(
-        IgnoreBeginLine, [&target](Flame& f, char* line) { ReadFlameLine(f, line, target); });
-    if (flame) AppendObject(target, flame.release());
+void ParseFlame(ParseContext& ctx) {
+    auto flame = ctx.reader.ReadObject<Flame>(
+        IgnoreBeginLine, [&ctx](Flame& f, char* line) { ReadFlameLine(ctx, f, line); });
+    if (flame) AppendObject(ctx.store, ctx.target, std::move(flame));
 }
 
 }  // namespace orv

@@ -5,22 +5,21 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
-#include "app/settings.h"
 #include "core/random.h"
 #include "objects/arg_scan.h"
 #include "objects/draw_support.h"
 #include "objects/parsers.h"
 #include "overlay/overlay.h"
-#include "scene/object_reader.h"
 #include "resources/scene_resources.h"
 
 namespace orv {
 namespace {
 
 // Sizes in object files are pixels of an 800-pixel-wide display.
-float ScaleToWidth(float pixels) {
-    return pixels * static_cast<float>(CurrentSettings().width) / 800.0f;
+float ScaleToWidth(const ParseContext& ctx, float pixels) {
+    return pixels * static_cast<float>(ctx.viewWidth) / 800.0f;
 }
 
 // Rates in object files are per frame at 60 frames per second.
@@ -30,13 +29,13 @@ constexpr float kFramesPerSecond = 60.0f;
 // line starting with "end" (left in `line`, so the block closes there instead of swallowing
 // the next object), or at the end of the data (then `line` is made an "end" line, the reader
 // having warned already).
-bool ReadLensLine(char* line) {
-    if (!ReadBlockLine(line)) {
+bool ReadLensLine(ParseContext& ctx, char* line) {
+    if (!ctx.reader.ReadBlockLine(line)) {
         std::strcpy(line, "end");
         return false;
     }
     if (StartsWith(line, "end")) {
-        WarnAtCurrentLine("block ends inside \"lenseffect\"; the missing lens lines are not set");
+        ctx.reader.Warn("block ends inside \"lenseffect\"; the missing lens lines are not set");
         return false;
     }
     return true;
@@ -45,77 +44,72 @@ bool ReadLensLine(char* line) {
 // The four lines after "lenseffect" are taken by position, not by keyword: the lens size, then
 // the textures of slots 1, 2 and 3. The leading tab is optional. On return `line` holds the
 // last line read, which the caller tests against the keywords after "lenseffect".
-void ReadLensLines(Flare& f, char* line) {
-    if (!ReadLensLine(line)) return;
+void ReadLensLines(ParseContext& ctx, Flare& f, char* line) {
+    if (!ReadLensLine(ctx, line)) return;
     float size = 0.0f;
-    if (ScanKeyword(line, "lenseffect size", 1, "\tsize %f", &size) == 1)
-        f.lensSize = ScaleToWidth(size);
+    if (ScanKeyword(ctx, line, "lenseffect size", 1, "\tsize %f", &size) == 1)
+        f.lensSize = ScaleToWidth(ctx, size);
     for (int slot = 0; slot < Flare::kLensSlots; ++slot) {
-        if (!ReadLensLine(line)) return;
+        if (!ReadLensLine(ctx, line)) return;
         char path[kLineBufferSize];
-        if (ScanKeyword(line, "lenseffect texture", 1, "\ttexture %127s", path) == 1)
-            f.SetTextureAt(path, slot);
+        if (ScanKeyword(ctx, line, "lenseffect texture", 1, "\ttexture %127s", path) == 1)
+            f.SetTextureAt(ctx.resources, path, slot);
     }
 }
 
 // Every line is tested against every keyword in this order; several may match one line.
-void ReadFlareLine(Flare& f, const ObjectList& target, char* line) {
+void ReadFlareLine(ParseContext& ctx, Flare& f, char* line) {
     float v = 0.0f;
     Vec3 vec;
-    if (StartsWith(line, "size") && ScanKeyword(line, "size", 1, "size %f", &v) == 1)
-        f.spriteSize = ScaleToWidth(v);
-    if (StartsWith(line, "flash") && ScanKeyword(line, "flash", 1, "flash %f)", &v) == 1)
+    if (StartsWith(line, "size") && ScanKeyword(ctx, line, "size", 1, "size %f", &v) == 1)
+        f.spriteSize = ScaleToWidth(ctx, v);
+    if (StartsWith(line, "flash") && ScanKeyword(ctx, line, "flash", 1, "flash %f)", &v) == 1)
         f.flashAmount = v;
-    if (StartsWith(line, "lumin") && ScanKeyword(line, "lumin", 1, "lumin %f)", &v) == 1)
+    if (StartsWith(line, "lumin") && ScanKeyword(ctx, line, "lumin", 1, "lumin %f)", &v) == 1)
         f.lumin = v;
     if (StartsWith(line, "focus")) {
         f.focusOn = true;
-        if (ScanKeyword(line, "focus", 1, "focus %f)", &v) == 1) f.focusThreshold = v;
+        if (ScanKeyword(ctx, line, "focus", 1, "focus %f)", &v) == 1) f.focusThreshold = v;
     }
     if (StartsWith(line, "parent")) {
         char word[kLineBufferSize];
-        const int n = ScanKeyword(line, "parent", 4, "parent %127s V(%f %f %f)", word, &vec.x,
+        const int n = ScanKeyword(ctx, line, "parent", 4, "parent %127s V(%f %f %f)", word, &vec.x,
                                   &vec.y, &vec.z);
-        if (n >= 1) f.parentObject = FindParent(target, word);
+        if (n >= 1) f.parentObject = FindParent(ctx, word);
         if (n >= 4) f.anchor = vec;
     }
-    if (StartsWith(line, "FOV") && ScanKeyword(line, "FOV", 1, "FOV %f", &v) == 1) f.envFov = v;
+    if (StartsWith(line, "FOV") && ScanKeyword(ctx, line, "FOV", 1, "FOV %f", &v) == 1)
+        f.envFov = v;
     if (StartsWith(line, "alpha")) {
         // The first number is a start level that has no effect: every flare starts dark.
         float level = 0.0f, in = 0.0f, out = 0.0f;
-        const int n = ScanKeyword(line, "alpha", 3, "alpha %f fade: %f %f", &level, &in, &out);
+        const int n = ScanKeyword(ctx, line, "alpha", 3, "alpha %f fade: %f %f", &level, &in, &out);
         if (n >= 2) f.fadeInRate = in * kFramesPerSecond;
         if (n >= 3) f.fadeOutRate = out * kFramesPerSecond;
     }
     if (StartsWith(line, "env")) {
         f.envOn = true;
-        if (ScanKeyword(line, "env", 3, "env V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
+        if (ScanKeyword(ctx, line, "env", 3, "env V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
             f.anchor = vec;
     }
-    if (StartsWith(line, "texture")) {
-        char path[kLineBufferSize];
-        if (ScanWord(line, "texture %127s", path)) {
-            f.SetTexture(path);
-            f.textured = true;
-        }
-    }
+    if (StartsWith(line, "texture")) ScanTexture(ctx, f, line);
     if (StartsWith(line, "position") &&
-        ScanKeyword(line, "position", 3, "position V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
+        ScanKeyword(ctx, line, "position", 3, "position V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
         f.position = vec;
     if (StartsWith(line, "lenseffect")) {
         f.lensEffectOn = true;
-        ReadLensLines(f, line);
+        ReadLensLines(ctx, f, line);
     }
     if (StartsWith(line, "rotation")) {
         float angle = 0.0f, speed = 0.0f;
-        const int n = ScanKeyword(line, "rotation", 2, "rotation %f %f", &angle, &speed);
+        const int n = ScanKeyword(ctx, line, "rotation", 2, "rotation %f %f", &angle, &speed);
         if (n >= 1) f.rotationAngle = angle;
         if (n >= 2) f.rotationSpeed = speed * kFramesPerSecond;
     }
-    if (StartsWith(line, "xy") && ScanKeyword(line, "xy", 1, "xy %f", &v) == 1) f.aspect = v;
+    if (StartsWith(line, "xy") && ScanKeyword(ctx, line, "xy", 1, "xy %f", &v) == 1) f.aspect = v;
     if (StartsWith(line, "orient")) {
         f.oriented = true;
-        if (ScanKeyword(line, "orient", 3, "orient V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
+        if (ScanKeyword(ctx, line, "orient", 3, "orient V(%f %f %f)", &vec.x, &vec.y, &vec.z) == 3)
             f.orientVector = vec;
     }
 }
@@ -336,12 +330,12 @@ void Flare::DrawLensEffect(const FrameContext& frame, const Vec3& window) const 
     EndPixel2D();
 }
 
-void Flare::SetTextureAt(const char* path, int index) {
+void Flare::SetTextureAt(const SceneResources& resources, const char* path, int index) {
     if (EndsInTga(path)) tgaTexture = true;
     if (index < 0 || index >= kLensSlots) return;
     lensTexturePaths[index] = path;
     uint32_t id = 0;
-    if (CurrentSceneResources().FindTextureId(path, &id)) lensTextures[index] = id;
+    if (resources.FindTextureId(path, &id)) lensTextures[index] = id;
 }
 
 void Flare::Update(double seconds) {
@@ -414,13 +408,13 @@ void Flare::Describe(FieldWriter& out) const {
     }
 }
 
-void ParseFlare(ObjectList& target) {
-    auto flare = ReadObject<Flare>(
+void ParseFlare(ParseContext& ctx) {
+    auto flare = ctx.reader.ReadObject<Flare>(
         IgnoreBeginLine,  // a flare takes no name from its begin line
-        [&target](Flare& f, char* line) { ReadFlareLine(f, target, line); });
+        [&ctx](Flare& f, char* line) { ReadFlareLine(ctx, f, line); });
     if (!flare) return;
     flare->fadeLevel = 0.0f;  // every flare fades in after its first visible frame
-    AppendObject(target, flare.release());
+    AppendObject(ctx.store, ctx.target, std::move(flare));
 }
 
 }  // namespace orv

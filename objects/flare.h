@@ -30,7 +30,7 @@ class Flare : public SceneObject {
 
     // Resolves one lens texture (slot index 0 to 2): a path ending in "tga" sets the TGA flag
     // (never clears it); the slot takes the texture's id only when the library lists it.
-    void SetTextureAt(const char* path, int index);
+    void SetTextureAt(const SceneResources& resources, const char* path, int index);
 
     float fadeLevel = 0.0f;    // 0..1, may stand slightly above 1 while twinkling
     float spriteSize = 10.0f;  // pixels, half-height of the sprite

@@ -4,24 +4,18 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "core/random.h"
 #include "objects/arg_scan.h"
+#include "objects/draw_support.h"
 #include "objects/parsers.h"
-#include "scene/object_reader.h"
 
 namespace orv {
 namespace {
 
 // A fresh draw r as a float.
 float R() { return static_cast<float>(RandomUnit()); }
-
-// v normalised, or `fallback` when v has no usable length (zero or not finite).
-Vec3 NormalizeOr(const Vec3& v, const Vec3& fallback) {
-    const float length = Length(v);
-    if (!(length > 0.0f) || !std::isfinite(length)) return fallback;
-    return v / length;
-}
 
 constexpr float kFlashSphereRadius = 16100.0f;
 constexpr float kFlashStep = 100.8f;  // length of one step of the lightning chain
@@ -331,49 +325,44 @@ void ParticleSystem::Describe(FieldWriter& out) const {
 namespace {
 
 // "dens N": the count is read wide so that a huge number is capped rather than wrapped.
-void ReadDensity(ParticleSystem& system, const char* line) {
+void ReadDensity(ParseContext& ctx, ParticleSystem& system, const char* line) {
     long long count = 0;
     if (std::sscanf(line, "dens %lld", &count) != 1) {
-        WarnUnscanned("dens %d");
+        WarnUnscanned(ctx, "dens %d");
         return;
     }
     if (count < 0) {
-        WarnAtCurrentLine("\"dens\" count %lld is negative; no particles", count);
+        ctx.reader.Warn("\"dens\" count %lld is negative; no particles", count);
         count = 0;
     } else if (count > kMaxParticles) {
-        WarnAtCurrentLine("\"dens\" count %lld is more than %d; cut to %d", count,
-                          kMaxParticles, kMaxParticles);
+        ctx.reader.Warn("\"dens\" count %lld is more than %d; cut to %d", count, kMaxParticles,
+                        kMaxParticles);
         count = kMaxParticles;
     }
     system.CreateParticles(static_cast<int>(count));
 }
 
 // Tests one block line against every particle-system keyword in turn; several may match.
-void ReadParticleSystemLine(ParticleSystem& system, const char* line) {
-    if (StartsWith(line, "texture")) {
-        char path[kLineBufferSize];
-        if (ScanWord(line, "texture %127s", path)) {
-            system.SetTexture(path);
-            system.textured = true;
-        }
-    }
-    if (StartsWith(line, "size")) ScanFloat(line, "size %f", system.size);
+void ReadParticleSystemLine(ParseContext& ctx, ParticleSystem& system, const char* line) {
+    if (StartsWith(line, "texture")) ScanTexture(ctx, system, line);
+    if (StartsWith(line, "size")) ScanFloat(ctx, line, "size %f", system.size);
     if (StartsWith(line, "line")) system.mode = ParticleMode::kLine;
     if (StartsWith(line, "circ")) system.mode = ParticleMode::kCirc;
     if (StartsWith(line, "flash")) system.mode = ParticleMode::kFlash;
-    if (StartsWith(line, "time")) ScanFloat(line, "time %f", system.interval);
-    if (StartsWith(line, "dens")) ReadDensity(system, line);
-    if (StartsWith(line, "point1")) ScanVector(line, "point1 V(%f %f %f)", system.centrePoint);
-    if (StartsWith(line, "point2")) ScanVector(line, "point2 V(%f %f %f)", system.secondPoint);
-    if (StartsWith(line, "rot")) ScanVector(line, "rot V(%f %f %f)", system.right);
+    if (StartsWith(line, "time")) ScanFloat(ctx, line, "time %f", system.interval);
+    if (StartsWith(line, "dens")) ReadDensity(ctx, system, line);
+    if (StartsWith(line, "point1")) ScanVector(ctx, line, "point1 V(%f %f %f)", system.centrePoint);
+    if (StartsWith(line, "point2")) ScanVector(ctx, line, "point2 V(%f %f %f)", system.secondPoint);
+    if (StartsWith(line, "rot")) ScanVector(ctx, line, "rot V(%f %f %f)", system.right);
 }
 
 }  // namespace
 
-void ParseParticleSystem(ObjectList& target) {
-    auto system = ReadObject<ParticleSystem>(
-        IgnoreBeginLine, [](ParticleSystem& ps, char* line) { ReadParticleSystemLine(ps, line); });
-    if (system) AppendObject(target, system.release());
+void ParseParticleSystem(ParseContext& ctx) {
+    auto system = ctx.reader.ReadObject<ParticleSystem>(
+        IgnoreBeginLine,
+        [&ctx](ParticleSystem& ps, char* line) { ReadParticleSystemLine(ctx, ps, line); });
+    if (system) AppendObject(ctx.store, ctx.target, std::move(system));
 }
 
 }  // namespace orv

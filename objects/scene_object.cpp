@@ -15,11 +15,11 @@ bool EndsInTga(const char* path) {
     return n >= 3 && std::strcmp(path + n - 3, "tga") == 0;
 }
 
-void SceneObject::SetTexture(const char* path) {
+void SceneObject::SetTexture(const SceneResources& resources, const char* path) {
     tgaTexture = EndsInTga(path);
     texturePath = path;
     uint32_t id = 0;
-    if (CurrentSceneResources().FindTextureId(path, &id)) textureId = id;
+    if (resources.FindTextureId(path, &id)) textureId = id;
 }
 
 }  // namespace orv

@@ -1,6 +1,7 @@
 // The common base of everything drawn in the 3D scene. Objects are created by the object
-// description reader, appended to exactly one object list and live until the process ends;
-// each frame they receive Update with the elapsed time and Draw with the frame's context.
+// description reader, appended to exactly one object list and kept as long as the scene by its
+// object store; each frame they receive Update with the elapsed time and Draw with the frame's
+// context.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include "core/math3d.h"
 
 namespace orv {
+
+class SceneResources;
 
 enum class ObjectKind : uint8_t {
     kNone = 0,
@@ -52,10 +55,10 @@ public:
 
     // Multiplies the modelview matrix by a translation to `position`.
     void TranslateToPosition() const;
-    // Resolves a "texture" path in the texture library: the TGA flag follows the path's last
-    // three letters ("tga" only, lower case) whether or not the texture is found; the id changes
-    // only when it is found. The path is remembered for tools.
-    void SetTexture(const char* path);
+    // Resolves a "texture" path in the scene's texture library: the TGA flag follows the path's
+    // last three letters ("tga" only, lower case) whether or not the texture is found; the id
+    // changes only when it is found. The path is remembered for tools.
+    void SetTexture(const SceneResources& resources, const char* path);
 
     SceneObject* parent = nullptr;
     Vec3 position{0.0f, 0.0f, 0.0f};

@@ -3,12 +3,12 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <utility>
 
 #include "core/random.h"
 #include "objects/arg_scan.h"
 #include "objects/draw_support.h"
 #include "objects/parsers.h"
-#include "scene/object_reader.h"
 #include "resources/scene_resources.h"
 
 namespace orv {
@@ -24,41 +24,42 @@ float Draw01() {
 }
 
 // Every line is tested against every keyword in this order; several may match one line.
-void ReadSphereLine(Sphere& s, const ObjectList& target, const char* line) {
-    ObjectFileState& file = CurrentObjectFileState();
+void ReadSphereLine(ParseContext& ctx, Sphere& s, const char* line) {
+    ObjectFileState& file = ctx.state;
     float v = 0.0f;
-    if (StartsWith(line, "radius") && ScanKeyword(line, "radius", 1, "radius %f", &v) == 1)
+    if (StartsWith(line, "radius") && ScanKeyword(ctx, line, "radius", 1, "radius %f", &v) == 1)
         s.radius = v;
-    if (StartsWith(line, "FOV") && ScanKeyword(line, "FOV", 1, "FOV %f", &v) == 1) s.fov = v;
-    if (StartsWith(line, "alpha") && ScanKeyword(line, "alpha", 1, "alpha %f", &v) == 1)
+    if (StartsWith(line, "FOV") && ScanKeyword(ctx, line, "FOV", 1, "FOV %f", &v) == 1) s.fov = v;
+    if (StartsWith(line, "alpha") && ScanKeyword(ctx, line, "alpha", 1, "alpha %f", &v) == 1)
         s.alpha = v;
-    if (StartsWith(line, "tiling") && ScanKeyword(line, "tiling", 1, "tiling %f", &v) == 1)
+    if (StartsWith(line, "tiling") && ScanKeyword(ctx, line, "tiling", 1, "tiling %f", &v) == 1)
         s.tiling = v;
-    if (StartsWith(line, "detiling") && ScanKeyword(line, "detiling", 1, "detiling %f", &v) == 1)
+    if (StartsWith(line, "detiling") &&
+        ScanKeyword(ctx, line, "detiling", 1, "detiling %f", &v) == 1)
         s.detiling = v;
-    if (StartsWith(line, "period") && ScanKeyword(line, "period", 1, "period %f", &v) == 1)
+    if (StartsWith(line, "period") && ScanKeyword(ctx, line, "period", 1, "period %f", &v) == 1)
         s.period = v;
     if (StartsWith(line, "env")) {
         s.env = true;
         s.spinSpeed = 0.0f;
-        s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kEnv);
+        s.displayList = ctx.resources.GeometryListId(GeometryList::kEnv);
     }
     if (StartsWith(line, "geo"))
-        s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kSphere);
+        s.displayList = ctx.resources.GeometryListId(GeometryList::kSphere);
     if (StartsWith(line, "light")) s.unlit = true;
     if (StartsWith(line, "specular")) s.specular = true;
     if (StartsWith(line, "depth")) s.noDepthWrite = true;
     if (StartsWith(line, "wire")) s.wire = true;
     if (StartsWith(line, "sys")) s.satellite = true;
     if (StartsWith(line, "noised"))
-        s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kNoisedSphere);
+        s.displayList = ctx.resources.GeometryListId(GeometryList::kNoisedSphere);
     if (StartsWith(line, "uranmoon")) s.tiltedSatellite = true;
     if (StartsWith(line, "plt")) s.fixedOrbit = true;
     if (StartsWith(line, "mask")) s.mask = true;
     if (StartsWith(line, "list"))
-        s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kCurrent);
+        s.displayList = ctx.resources.GeometryListId(GeometryList::kCurrent);
     if (StartsWith(line, "ring")) {
-        s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kRing);
+        s.displayList = ctx.resources.GeometryListId(GeometryList::kRing);
         s.ring = true;
     }
     if (StartsWith(line, "moon")) {
@@ -72,12 +73,12 @@ void ReadSphereLine(Sphere& s, const ObjectList& target, const char* line) {
     if (StartsWith(line, "atmo")) {
         s.atmosphere = true;
         s.tgaTexture = false;
-        s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kAtmosphere);
+        s.displayList = ctx.resources.GeometryListId(GeometryList::kAtmosphere);
     }
     if (StartsWith(line, "scatter")) {
         s.atmosphere = true;
         s.tgaTexture = false;
-        s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kScatter);
+        s.displayList = ctx.resources.GeometryListId(GeometryList::kScatter);
     }
     if (StartsWith(line, "flash")) {
         // Successive flashing spheres of a file start a quarter second apart in their cycle.
@@ -94,18 +95,12 @@ void ReadSphereLine(Sphere& s, const ObjectList& target, const char* line) {
         }
         file.flashCounter = f + 0.25f;
     }
-    if (StartsWith(line, "texture")) {
-        char path[kLineBufferSize];
-        if (ScanWord(line, "texture %127s", path)) {
-            s.SetTexture(path);
-            s.textured = true;
-            file.lastTextureTga = s.tgaTexture;
-        }
-    }
+    if (StartsWith(line, "texture") && ScanTexture(ctx, s, line))
+        file.lastTextureTga = s.tgaTexture;
     if (StartsWith(line, "rotation")) {
         Vec3 axis;
         float spin = 0.0f, speed = 0.0f;
-        const int n = ScanKeyword(line, "rotation", 5, "rotation V(%f %f %f) %f %f", &axis.x,
+        const int n = ScanKeyword(ctx, line, "rotation", 5, "rotation V(%f %f %f) %f %f", &axis.x,
                                   &axis.y, &axis.z, &spin, &speed);
         if (n >= 3) s.rotationAxis = axis;
         if (n >= 4) s.spin = spin;
@@ -114,7 +109,7 @@ void ReadSphereLine(Sphere& s, const ObjectList& target, const char* line) {
     if (StartsWith(line, "orient")) {
         Vec3 axis;
         float angle = 0.0f;
-        const int n = ScanKeyword(line, "orient", 4, "orient V(%f %f %f) %f", &axis.x, &axis.y,
+        const int n = ScanKeyword(ctx, line, "orient", 4, "orient V(%f %f %f) %f", &axis.x, &axis.y,
                                   &axis.z, &angle);
         if (n >= 3) s.orientAxis = axis;
         if (n >= 4) s.orientAngle = angle;
@@ -123,7 +118,7 @@ void ReadSphereLine(Sphere& s, const ObjectList& target, const char* line) {
         // The shift depends on "orbit" having been read before this line. It is applied only to
         // a whole vector: shifting a kept x again would move the sphere twice.
         Vec3 p;
-        if (ScanKeyword(line, "position", 3, "position V(%f %f %f)", &p.x, &p.y, &p.z) == 3) {
+        if (ScanKeyword(ctx, line, "position", 3, "position V(%f %f %f)", &p.x, &p.y, &p.z) == 3) {
             if (s.anchored) p.x -= kAnchorShiftX;
             s.position = p;
             s.basePosition = p;
@@ -131,11 +126,12 @@ void ReadSphereLine(Sphere& s, const ObjectList& target, const char* line) {
     }
     if (StartsWith(line, "color")) {
         Vec3 c;
-        if (ScanKeyword(line, "color", 3, "color V(%f %f %f)", &c.x, &c.y, &c.z) == 3) s.color = c;
+        if (ScanKeyword(ctx, line, "color", 3, "color V(%f %f %f)", &c.x, &c.y, &c.z) == 3)
+            s.color = c;
     }
     if (StartsWith(line, "parent")) {
         char word[kLineBufferSize];
-        if (ScanWord(line, "parent %127s", word)) s.parent = FindParent(target, word);
+        if (ScanWord(ctx, line, "parent %127s", word)) s.parent = FindParent(ctx, word);
     }
 }
 
@@ -423,20 +419,20 @@ void Sphere::Describe(FieldWriter& out) const {
     out.Bool("ring", ring);
 }
 
-void ParseSphere(ObjectList& target) {
-    auto sphere = ReadObject<Sphere>(
-        [](Sphere& s, const char* begin_line) {
-            NameFromBeginLine(begin_line, s.name, sizeof s.name);
-            s.displayList = CurrentSceneResources().GeometryListId(GeometryList::kSphere);
-            s.tgaTexture = CurrentObjectFileState().lastTextureTga;
+void ParseSphere(ParseContext& ctx) {
+    auto sphere = ctx.reader.ReadObject<Sphere>(
+        [&ctx](Sphere& s, const char* begin_line) {
+            ctx.reader.NameFromBeginLine(begin_line, s.name, sizeof s.name);
+            s.displayList = ctx.resources.GeometryListId(GeometryList::kSphere);
+            s.tgaTexture = ctx.state.lastTextureTga;
         },
-        [&target](Sphere& s, char* line) { ReadSphereLine(s, target, line); });
+        [&ctx](Sphere& s, char* line) { ReadSphereLine(ctx, s, line); });
     if (!sphere) return;
     if (sphere->satellite && !sphere->parent) {
-        WarnAtCurrentLine("satellite sphere \"%s\" has no parent; it is placed on its own",
-                          sphere->name);
+        ctx.reader.Warn("satellite sphere \"%s\" has no parent; it is placed on its own",
+                        sphere->name);
     }
-    AppendObject(target, sphere.release());
+    AppendObject(ctx.store, ctx.target, std::move(sphere));
 }
 
 }  // namespace orv

@@ -46,9 +46,4 @@ uint32_t SceneResources::LoadStandaloneImage(const char* name) {
     return standalone_images_.back()->id;
 }
 
-SceneResources& CurrentSceneResources() {
-    static SceneResources resources;
-    return resources;
-}
-
 }  // namespace orv

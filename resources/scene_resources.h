@@ -59,8 +59,4 @@ private:
     std::vector<std::unique_ptr<TextureEntry>> standalone_images_;
 };
 
-// The resources of the scene the process shows, until the loaded scene becomes a value of its
-// own; new code takes a SceneResources as an argument instead.
-SceneResources& CurrentSceneResources();
-
 }  // namespace orv

@@ -1,21 +1,16 @@
 #include "scene/object_reader.h"
 
-#include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 
 #include "core/diagnostics.h"
 #include "core/progress.h"
+#include "objects/block_reader.h"
 #include "objects/parsers.h"
-#include "resources/scene_resources.h"
 
 namespace orv {
 namespace {
 
-ObjectList* g_target = nullptr;
-
-using TypeParser = void (*)(ObjectList&);
+using TypeParser = void (*)(ParseContext&);
 
 TypeParser ParserFor(ObjectKind kind) {
     switch (kind) {
@@ -32,33 +27,18 @@ TypeParser ParserFor(ObjectKind kind) {
 // Mesh entry names in "geometry" lines hold at most 31 characters.
 constexpr size_t kGeometryNameSize = 32;
 
-// A file that never says "ENDWORLD" would otherwise be read past its end forever.
-bool AtEndOfData(bool line_ended, const char* line) { return !line_ended && line[0] == '\0'; }
-
-std::vector<std::unique_ptr<SceneObject>>& ObjectStore() {
-    static std::vector<std::unique_ptr<SceneObject>> store;
-    return store;
+void ReadGeometryLine(const BlockReader& reader, SceneResources& resources, const char* line) {
+    char word[kLineBufferSize];
+    if (std::sscanf(line, "geometry %127s", word) == 1) {
+        char name[kGeometryNameSize];
+        reader.CopyName(name, sizeof name, word, "geometry name");
+        resources.LoadCurrentGeometry(name);
+    } else {
+        reader.Warn("\"geometry\" line names no mesh entry");
+    }
 }
 
 }  // namespace
-
-void AppendObject(ObjectList& list, SceneObject* object) {
-    ObjectStore().emplace_back(object);
-    list.push_back(object);
-}
-
-void ReleaseSceneObjects() { ObjectStore().clear(); }
-
-SceneObject* FindObject(const ObjectList& list, const char* name) {
-    for (SceneObject* object : list) {
-        if (std::strcmp(object->name, name) == 0) return object;
-    }
-    return nullptr;
-}
-
-bool StartsWith(const char* line, const char* keyword) {
-    return std::strncmp(line, keyword, std::strlen(keyword)) == 0;
-}
 
 ObjectKind ClassifyLine(const char* line) {
     static const struct {
@@ -77,97 +57,35 @@ ObjectKind ClassifyLine(const char* line) {
     return ObjectKind::kNone;
 }
 
-ObjectFileState& CurrentObjectFileState() {
-    static ObjectFileState state;
-    return state;
-}
-
 MemFile& SharedObjectFile() {
     static MemFile file;
     return file;
 }
 
-ObjectList& CurrentTargetList() {
-    static ObjectList none;
-    return g_target ? *g_target : none;
-}
-
-void WarnAtCurrentLine(const char* format, ...) {
-    char text[400];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    const MemFile& file = SharedObjectFile();
-    Warn(file.name(), file.line_number(), "%s", text);
-}
-
-bool ReadToBegin(char* line) {
-    MemFile& file = SharedObjectFile();
-    for (;;) {
-        const bool ended = file.ReadLine(line);
-        if (StartsWith(line, "begin")) return true;
-        if (AtEndOfData(ended, line)) {
-            WarnAtCurrentLine("data ends before the object's \"begin\" line; object dropped");
-            return false;
-        }
-    }
-}
-
-bool ReadBlockLine(char* line) {
-    const bool ended = SharedObjectFile().ReadLine(line);
-    if (AtEndOfData(ended, line)) {
-        WarnAtCurrentLine("data ends before the block's \"end\" line; keeping what was read");
-        return false;
-    }
-    return true;
-}
-
-void CopyName(char* field, size_t size, const char* word, const char* what) {
-    const size_t n = std::strlen(word);
-    if (n >= size) {
-        WarnAtCurrentLine("%s \"%s\" is longer than %zu characters; cut to fit", what, word,
-                          size - 1);
-    }
-    std::snprintf(field, size, "%s", word);
-}
-
-void NameFromBeginLine(const char* line, char* name, size_t size) {
-    if (std::strlen(line) <= 5) return;
-    char word[kLineBufferSize];
-    if (std::sscanf(line, "begin %127s", word) == 1) CopyName(name, size, word, "object name");
-}
-
-void LoadObjectFile(ObjectList& target, const char* entry) {
+void LoadObjectFile(const ObjectLoad& load, ObjectList& target, const char* entry) {
     MemFile& file = SharedObjectFile();
     file.Close();
     if (!file.Open(entry)) {
         Warn(entry, 0, "object description file is missing or unreadable");
     }
-    ReadOpenObjectFile(target);
+    ReadOpenObjectFile(load, target);
 }
 
-void ReadOpenObjectFile(ObjectList& target) {
-    CurrentObjectFileState() = ObjectFileState{};
+void ReadOpenObjectFile(const ObjectLoad& load, ObjectList& target) {
     MemFile& file = SharedObjectFile();
-    g_target = &target;
+    BlockReader reader(file);
+    ObjectFileState state;
+    ParseContext context{reader, state, target, load.store, load.resources, load.viewWidth};
     char line[kLineBufferSize];
     for (;;) {
         const bool ended = file.ReadLine(line);
         const ObjectKind kind = ClassifyLine(line);
         if (kind == ObjectKind::kEndWorld) break;
         if (TypeParser parse = ParserFor(kind)) {
-            parse(target);
+            parse(context);
             ReportLoadProgress();
         } else if (kind == ObjectKind::kGeometry) {
-            char word[kLineBufferSize];
-            if (std::sscanf(line, "geometry %127s", word) == 1) {
-                char name[kGeometryNameSize];
-                CopyName(name, sizeof name, word, "geometry name");
-                CurrentSceneResources().LoadCurrentGeometry(name);
-            } else {
-                WarnAtCurrentLine("\"geometry\" line names no mesh entry");
-            }
+            ReadGeometryLine(reader, load.resources, line);
             ReportLoadProgress();
         }
         if (file.AtEnd() || AtEndOfData(ended, line)) {
@@ -175,7 +93,6 @@ void ReadOpenObjectFile(ObjectList& target) {
             break;
         }
     }
-    g_target = nullptr;
     file.Close();
 }
 

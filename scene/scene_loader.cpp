@@ -2,26 +2,26 @@
 
 #include "camera/camera.h"
 #include "core/diagnostics.h"
-#include "resources/scene_resources.h"
 
 namespace orv {
 
-void LoadSceneContent(const SceneLoadSteps& steps) {
-    CurrentSceneResources().LoadTextures("texture.txt");
-    if (steps.afterTextures) steps.afterTextures();
-    CurrentSceneResources().LoadBuiltinGeometry();
+void LoadSceneContent(Scene& scene, const SceneLoadSteps& steps) {
+    scene.resources.LoadTextures("texture.txt");
+    if (steps.afterTextures) steps.afterTextures(scene.resources);
+    scene.resources.LoadBuiltinGeometry();
 
     Camera& camera = SceneCamera();
     camera.position = Vec3(0.0f, 0.0f, 1500.0f);
     camera.look = Vec3(0.0f, 0.0f, -1.0f);
     camera.up = Vec3(0.0f, 1.0f, 0.0f);
 
-    LoadEnvironments(SceneEnvironments(), "env.txt");
-    LoadWorlds(SceneWorlds(), SceneEnvironments(), "worlds.txt");
+    const ObjectLoad load{scene.objects, scene.resources, steps.viewWidth};
+    LoadEnvironments(scene.environments, load, "env.txt");
+    LoadWorlds(scene.worlds, scene.environments, load, "worlds.txt");
 }
 
-World* ChooseRunWorld() {
-    const WorldList& worlds = SceneWorlds();
+World* ChooseRunWorld(Scene& scene) {
+    const WorldList& worlds = scene.worlds;
     if (worlds.empty()) return nullptr;
     if (World* named = FindWorld(worlds, "world")) return named;
     Warn("worlds.txt", 0, "no world named \"world\"; showing the first world, \"%s\"",

@@ -3,19 +3,25 @@
 // object file they name. Needs a current GL context (textures and display lists).
 #pragma once
 
-#include "scene/world.h"
+#include <cstdint>
+
+#include "scene/scene.h"
 
 namespace orv {
 
 struct SceneLoadSteps {
     // Called between the texture list and the built-in geometry (the saver builds its digit
     // glyphs there).
-    void (*afterTextures)() = nullptr;
+    void (*afterTextures)(const SceneResources& resources) = nullptr;
+    // The width in pixels of the view the scene is shown in; flare sizes in object files are
+    // written for an 800-pixel view and scaled to this one.
+    uint32_t viewWidth = 800;
 };
 
-void LoadSceneContent(const SceneLoadSteps& steps = {});
+// Loads the scene into `scene`, which is expected to be empty.
+void LoadSceneContent(Scene& scene, const SceneLoadSteps& steps = {});
 
 // The world a run shows: the one named "world", else the first; null when there is none.
-World* ChooseRunWorld();
+World* ChooseRunWorld(Scene& scene);
 
 }  // namespace orv

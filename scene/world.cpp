@@ -2,10 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/diagnostics.h"
+#include "objects/block_reader.h"
 #include "resources/memfile.h"
-#include "scene/object_reader.h"
 
 namespace orv {
 namespace {
@@ -39,8 +40,7 @@ bool ScanEntry(const MemFile& file, const char* line, const char* format, char* 
 
 // Reads a line; false (with a warning) once the data has run out.
 bool NextLine(MemFile& file, char* line, const char* expected) {
-    const bool ended = file.ReadLine(line);
-    if (!ended && line[0] == '\0') {
+    if (AtEndOfData(file.ReadLine(line), line)) {
         if (file.size() > 0)
             Warn(file.name(), file.line_number(), "data ends before %s", expected);
         return false;
@@ -48,109 +48,129 @@ bool NextLine(MemFile& file, char* line, const char* expected) {
     return true;
 }
 
+// How a list of records is written: "KEYWORD NAME" opens a record, a line starting with "end"
+// closes it, and a line starting with the terminator ends the list.
+struct ListFormat {
+    const char* keyword;     // "env"
+    const char* nameFormat;  // "env %127s"
+    const char* nameWhat;    // "environment name", for warnings
+    const char* terminator;  // "ENV_END"
+    const char* blockEnd;    // "the environment's \"end\" line", for warnings
+};
+
+// Reads the records of a list. Between blocks only the keyword and the terminator mean
+// anything. Every block line after the header, the closing one included, goes to
+// `on_line(record, line)`; `on_close(record, header_line)` takes each record once its block has
+// closed or the data ran out inside it. Stops at the terminator or the end of the data.
+template <class Record, class OnLine, class OnClose>
+void ReadRecords(MemFile& file, const ListFormat& format, OnLine on_line, OnClose on_close) {
+    char line[kLineBufferSize];
+    char terminator_text[kLineBufferSize];
+    std::snprintf(terminator_text, sizeof terminator_text, "\"%s\"", format.terminator);
+    for (;;) {
+        if (!NextLine(file, line, terminator_text)) return;
+        if (StartsWith(line, format.terminator)) return;
+        if (!StartsWith(line, format.keyword)) continue;
+
+        auto record = std::make_unique<Record>();
+        ScanWord(file, line, format.nameFormat, record->name, sizeof record->name, format.nameWhat);
+        const int header_line = file.line_number();
+        bool complete = true;
+        while (!StartsWith(line, "end")) {
+            if (!NextLine(file, line, format.blockEnd)) {
+                complete = false;
+                break;
+            }
+            on_line(*record, line);
+        }
+        on_close(std::move(record), header_line);
+        if (!complete) return;
+    }
+}
+
+// An "env" line of a world: the world takes that environment's pass lists, or empty ones (with
+// a warning) when no environment has the name.
+void ReadWorldEnv(World& world, const EnvironmentList& environments, const MemFile& file,
+                  const char* line) {
+    char env_name[kWorldNameSize] = {};
+    ScanWord(file, line, "env %127s", env_name, sizeof env_name, "environment name");
+    std::memcpy(world.envName, env_name, sizeof env_name);
+    if (const Environment* env = FindEnvironment(environments, env_name)) {
+        world.firstPass = &env->firstpass;
+        world.postPass = &env->postpass;
+    } else {
+        Warn(file.name(), file.line_number(),
+             "unknown environment \"%s\"; the world gets no first-pass or post-pass objects",
+             env_name);
+        world.firstPass = &EmptyList();
+        world.postPass = &EmptyList();
+    }
+}
+
 }  // namespace
 
 World::World() : firstPass(&EmptyList()), postPass(&EmptyList()) {}
 
-EnvironmentList& SceneEnvironments() {
-    static EnvironmentList list;
-    return list;
-}
-
-WorldList& SceneWorlds() {
-    static WorldList list;
-    return list;
-}
-
-void LoadEnvironments(EnvironmentList& environments, const char* entry) {
+void LoadEnvironments(EnvironmentList& environments, const ObjectLoad& load, const char* entry) {
     MemFile file;
     if (!file.Open(entry)) Warn(entry, 0, "environment list is missing or unreadable");
-    ReadEnvironments(environments, file);
+    ReadEnvironments(environments, load, file);
 }
 
-void ReadEnvironments(EnvironmentList& environments, MemFile& file) {
-    char line[kLineBufferSize];
+void ReadEnvironments(EnvironmentList& environments, const ObjectLoad& load, MemFile& file) {
+    static const ListFormat kFormat = {"env", "env %127s", "environment name", "ENV_END",
+                                       "the environment's \"end\" line"};
     char object_entry[kLineBufferSize];
-    for (;;) {
-        // Between blocks: only "env" and "ENV_END" mean anything.
-        if (!NextLine(file, line, "\"ENV_END\"")) return;
-        if (StartsWith(line, "ENV_END")) return;
-        if (!StartsWith(line, "env")) continue;
-
-        auto env = std::make_unique<Environment>();
-        ScanWord(file, line, "env %127s", env->name, sizeof env->name, "environment name");
-        bool complete = true;
-        while (!StartsWith(line, "end")) {
-            if (!NextLine(file, line, "the environment's \"end\" line")) {
-                complete = false;
-                break;
-            }
-            if (StartsWith(line, "firstpass") && ScanEntry(file, line, "firstpass %127s", object_entry))
-                LoadObjectFile(env->firstpass, object_entry);
-            if (StartsWith(line, "postpass") && ScanEntry(file, line, "postpass %127s", object_entry))
-                LoadObjectFile(env->postpass, object_entry);
-        }
-        environments.push_back(std::move(env));
-        if (!complete) return;
-    }
+    ReadRecords<Environment>(
+        file, kFormat,
+        [&](Environment& env, const char* line) {
+            if (StartsWith(line, "firstpass") &&
+                ScanEntry(file, line, "firstpass %127s", object_entry))
+                LoadObjectFile(load, env.firstpass, object_entry);
+            if (StartsWith(line, "postpass") &&
+                ScanEntry(file, line, "postpass %127s", object_entry))
+                LoadObjectFile(load, env.postpass, object_entry);
+        },
+        [&](std::unique_ptr<Environment> env, int) { environments.push_back(std::move(env)); });
 }
 
-void LoadWorlds(WorldList& worlds, const EnvironmentList& environments, const char* entry) {
+void LoadWorlds(WorldList& worlds, const EnvironmentList& environments, const ObjectLoad& load,
+                const char* entry) {
     MemFile file;
     if (!file.Open(entry)) Warn(entry, 0, "world list is missing or unreadable");
-    ReadWorlds(worlds, environments, file);
+    ReadWorlds(worlds, environments, load, file);
 }
 
-void ReadWorlds(WorldList& worlds, const EnvironmentList& environments, MemFile& file) {
-    char line[kLineBufferSize];
+void ReadWorlds(WorldList& worlds, const EnvironmentList& environments, const ObjectLoad& load,
+                MemFile& file) {
+    static const ListFormat kFormat = {"world", "world %127s", "world name", "WORLD_END",
+                                       "the world's \"end\" line"};
     char object_entry[kLineBufferSize];
-    for (;;) {
-        if (!NextLine(file, line, "\"WORLD_END\"")) return;
-        if (StartsWith(line, "WORLD_END")) return;
-        if (!StartsWith(line, "world")) continue;
-
-        auto world = std::make_unique<World>();
-        ScanWord(file, line, "world %127s", world->name, sizeof world->name, "world name");
-        const int header_line = file.line_number();
-        bool has_env = false;
-        bool complete = true;
-        while (!StartsWith(line, "end")) {
-            if (!NextLine(file, line, "the world's \"end\" line")) {
-                complete = false;
-                break;
-            }
+    bool has_env = false;
+    ReadRecords<World>(
+        file, kFormat,
+        [&](World& world, const char* line) {
             if (StartsWith(line, "env")) {
-                char env_name[kWorldNameSize] = {};
-                ScanWord(file, line, "env %127s", env_name, sizeof env_name, "environment name");
+                ReadWorldEnv(world, environments, file, line);
                 has_env = true;
-                std::memcpy(world->envName, env_name, sizeof env_name);
-                if (const Environment* env = FindEnvironment(environments, env_name)) {
-                    world->firstPass = &env->firstpass;
-                    world->postPass = &env->postpass;
-                } else {
-                    Warn(file.name(), file.line_number(),
-                         "unknown environment \"%s\"; the world gets no first-pass or post-pass "
-                         "objects",
-                         env_name);
-                    world->firstPass = &EmptyList();
-                    world->postPass = &EmptyList();
-                }
             }
             if (StartsWith(line, "objects") && ScanEntry(file, line, "objects %127s", object_entry))
-                LoadObjectFile(world->objects, object_entry);
-            if (StartsWith(line, "system")) world->system = true;
+                LoadObjectFile(load, world.objects, object_entry);
+            if (StartsWith(line, "system")) world.system = true;
             if (StartsWith(line, "scenedir"))
-                ScanWord(file, line, "scenedir %127s", world->scenedir, sizeof world->scenedir,
+                ScanWord(file, line, "scenedir %127s", world.scenedir, sizeof world.scenedir,
                          "scene directory");
-        }
-        if (!has_env) {
-            Warn(file.name(), header_line,
-                 "world \"%s\" has no \"env\" line; it gets no first-pass or post-pass objects",
-                 world->name);
-        }
-        worlds.push_back(std::move(world));
-        if (!complete) return;
-    }
+        },
+        [&](std::unique_ptr<World> world, int header_line) {
+            if (!has_env) {
+                Warn(file.name(), header_line,
+                     "world \"%s\" has no \"env\" line; it gets no first-pass or post-pass "
+                     "objects",
+                     world->name);
+            }
+            has_env = false;
+            worlds.push_back(std::move(world));
+        });
 }
 
 Environment* FindEnvironment(const EnvironmentList& environments, const char* name) {
@@ -158,12 +178,6 @@ Environment* FindEnvironment(const EnvironmentList& environments, const char* na
         if (std::strcmp(env->name, name) == 0) return env.get();
     }
     return nullptr;
-}
-
-void ReleaseScene() {
-    SceneWorlds().clear();
-    SceneEnvironments().clear();
-    ReleaseSceneObjects();
 }
 
 World* FindWorld(const WorldList& worlds, const char* name) {

@@ -7,8 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "objects/object_list.h"
 #include "resources/memfile.h"
-#include "scene/object_list.h"
+#include "scene/object_reader.h"
 
 namespace orv {
 
@@ -41,26 +42,21 @@ public:
 using EnvironmentList = std::vector<std::unique_ptr<Environment>>;
 using WorldList = std::vector<std::unique_ptr<World>>;
 
-// The process-wide containers, filled once while the scene loads.
-EnvironmentList& SceneEnvironments();
-WorldList& SceneWorlds();
-
-// Reads "env.txt"-style entries: one Environment per "env" ... "end" block.
-void LoadEnvironments(EnvironmentList& environments, const char* entry);
+// Reads "env.txt"-style entries: one Environment per "env" ... "end" block. The object files
+// named are read with `load`.
+void LoadEnvironments(EnvironmentList& environments, const ObjectLoad& load, const char* entry);
 // Reads "worlds.txt"-style entries: one World per "world" ... "end" block. Environments are
 // looked up in `environments`, so LoadEnvironments runs first.
-void LoadWorlds(WorldList& worlds, const EnvironmentList& environments, const char* entry);
+void LoadWorlds(WorldList& worlds, const EnvironmentList& environments, const ObjectLoad& load,
+                const char* entry);
 
 // The same for content already in `file` (tests, tools).
-void ReadEnvironments(EnvironmentList& environments, MemFile& file);
-void ReadWorlds(WorldList& worlds, const EnvironmentList& environments, MemFile& file);
+void ReadEnvironments(EnvironmentList& environments, const ObjectLoad& load, MemFile& file);
+void ReadWorlds(WorldList& worlds, const EnvironmentList& environments, const ObjectLoad& load,
+                MemFile& file);
 
 // The first record whose name equals `name` exactly; null when none does.
 Environment* FindEnvironment(const EnvironmentList& environments, const char* name);
 World* FindWorld(const WorldList& worlds, const char* name);
-
-// Empties both containers and destroys every record and scene object loaded so far (tools and
-// tests that load more than one scene in a process).
-void ReleaseScene();
 
 }  // namespace orv

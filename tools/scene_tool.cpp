@@ -133,10 +133,6 @@ void WriteList(JsonWriter& json, const char* key, const orv::ObjectList& list) {
     json.EndArray();
 }
 
-void UpdateList(const orv::ObjectList& list, double dt) {
-    for (orv::SceneObject* object : list) object->Update(dt);
-}
-
 int RunDump(int argc, char** argv) {
     DumpOptions o;
     o.dataDir = orv::CurrentSettings().path[0] ? orv::CurrentSettings().path : ".";
@@ -165,32 +161,34 @@ int RunDump(int argc, char** argv) {
 
     orv::ClearDiagnostics();
     orv::SceneLoadSteps load_steps;
-    load_steps.afterTextures = [] { orv::BuildDigitGlyphs(orv::CurrentSceneResources()); };
-    orv::LoadSceneContent(load_steps);
+    load_steps.afterTextures = orv::BuildDigitGlyphs;
+    load_steps.viewWidth = orv::CurrentSettings().width;
+    orv::Scene scene;
+    orv::LoadSceneContent(scene, load_steps);
     orv::World* world = nullptr;
     if (world_name) {
-        world = orv::FindWorld(orv::SceneWorlds(), world_name);
+        world = orv::FindWorld(scene.worlds, world_name);
         if (!world) {
             std::fprintf(stderr, "orvello-scene: no world named \"%s\"\n", world_name);
             return 2;
         }
     } else {
-        world = orv::ChooseRunWorld();
+        world = orv::ChooseRunWorld(scene);
     }
 
     orv::SeedRandom(o.seed);
     if (world) {
         for (uint64_t i = 0; i < steps; ++i) {
-            UpdateList(*world->firstPass, dt);
-            UpdateList(world->objects, dt);
-            UpdateList(*world->postPass, dt);
+            orv::UpdateList(*world->firstPass, dt);
+            orv::UpdateList(world->objects, dt);
+            orv::UpdateList(*world->postPass, dt);
         }
     }
 
     JsonWriter json;
     json.BeginObject();
     json.BeginArray("environments");
-    for (const auto& env : orv::SceneEnvironments()) {
+    for (const auto& env : scene.environments) {
         json.BeginObject();
         json.String("name", env->name);
         WriteList(json, "firstpass", env->firstpass);
@@ -199,7 +197,7 @@ int RunDump(int argc, char** argv) {
     }
     json.EndArray();
     json.BeginArray("worlds");
-    for (const auto& w : orv::SceneWorlds()) {
+    for (const auto& w : scene.worlds) {
         json.BeginObject();
         json.String("name", w->name);
         json.String("env", w->envName[0] ? w->envName : nullptr);
@@ -210,7 +208,7 @@ int RunDump(int argc, char** argv) {
     }
     json.EndArray();
     json.BeginArray("textures");
-    for (const orv::TextureInfo& t : orv::CurrentSceneResources().TextureList()) {
+    for (const orv::TextureInfo& t : scene.resources.TextureList()) {
         json.BeginObject();
         json.String("path", t.path.c_str());
         json.Int("id", t.id);
@@ -228,7 +226,6 @@ int RunDump(int argc, char** argv) {
     json.EndArray();
     json.EndObject();
     std::printf("%s\n", json.str().c_str());
-    orv::ReleaseScene();
     return std::ferror(stdout) ? 1 : 0;
 }
 

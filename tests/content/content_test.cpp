@@ -24,10 +24,9 @@
 #include "resources/jpeg_decoder.h"
 #include "resources/memfile.h"
 #include "resources/mesh_file.h"
-#include "resources/tga_decoder.h"
 #include "resources/scene_resources.h"
+#include "resources/tga_decoder.h"
 #include "scene/scene_loader.h"
-#include "scene/world.h"
 
 namespace orv {
 namespace {
@@ -49,11 +48,13 @@ protected:
         ASSERT_TRUE(gl_->ok()) << gl_->error();
         SetArchivePath(ORVELLO_DEMO_ARCHIVE);
         ClearDiagnostics();
-        LoadSceneContent();
+        scene_ = new Scene;
+        LoadSceneContent(*scene_);
         diagnostics_ = Diagnostics();
     }
     static void TearDownTestSuite() {
-        ReleaseScene();
+        delete scene_;
+        scene_ = nullptr;
         delete gl_;
         gl_ = nullptr;
     }
@@ -61,7 +62,7 @@ protected:
     // Every object of the world's three pass lists.
     static std::vector<const SceneObject*> WorldObjects() {
         std::vector<const SceneObject*> all;
-        const World* world = FindWorld(SceneWorlds(), "world");
+        const World* world = FindWorld(scene_->worlds, "world");
         if (!world) return all;
         for (const ObjectList* list : {world->firstPass, &world->objects, world->postPass})
             all.insert(all.end(), list->begin(), list->end());
@@ -69,9 +70,11 @@ protected:
     }
 
     static platform::HeadlessGL* gl_;
+    static Scene* scene_;
     static std::vector<Diagnostic> diagnostics_;
 };
 platform::HeadlessGL* DemoScene::gl_ = nullptr;
+Scene* DemoScene::scene_ = nullptr;
 std::vector<Diagnostic> DemoScene::diagnostics_;
 
 TEST_F(DemoScene, LoadsWithoutAnyWarning) {
@@ -79,7 +82,7 @@ TEST_F(DemoScene, LoadsWithoutAnyWarning) {
 }
 
 TEST_F(DemoScene, EveryListedTextureIsLoaded) {
-    const std::vector<TextureInfo> textures = CurrentSceneResources().TextureList();
+    const std::vector<TextureInfo> textures = scene_->resources.TextureList();
     ASSERT_FALSE(textures.empty());
     std::set<std::string> paths;
     for (const TextureInfo& t : textures) {
@@ -91,13 +94,13 @@ TEST_F(DemoScene, EveryListedTextureIsLoaded) {
 
 TEST_F(DemoScene, LoadingScreenPicturesLoad) {
     for (const char* name : {"load.jpg", "sign.jpg"})
-        EXPECT_NE(CurrentSceneResources().LoadStandaloneImage(name), 0u) << name;
+        EXPECT_NE(scene_->resources.LoadStandaloneImage(name), 0u) << name;
 }
 
 TEST_F(DemoScene, ShowsTheWorldNamedWorldWithItsEnvironment) {
-    const World* world = FindWorld(SceneWorlds(), "world");
+    const World* world = FindWorld(scene_->worlds, "world");
     ASSERT_NE(world, nullptr);
-    EXPECT_EQ(ChooseRunWorld(), world);
+    EXPECT_EQ(ChooseRunWorld(*scene_), world);
     EXPECT_FALSE(world->firstPass->empty()) << "the sky";
     EXPECT_FALSE(world->objects.empty());
     EXPECT_FALSE(world->postPass->empty()) << "the sun's glare";

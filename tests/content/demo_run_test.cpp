@@ -40,19 +40,17 @@ protected:
         // A fresh process: the generator in its start state while loading, the camera new.
         SeedRandom(1);
         SceneCamera() = Camera{};
-        SceneLoadSteps steps;
-        steps.afterTextures = [] { BuildDigitGlyphs(CurrentSceneResources()); };
-        LoadSceneContent(steps);
         CurrentRun() = SceneRun{};
+        SceneLoadSteps steps;
+        steps.afterTextures = BuildDigitGlyphs;
+        steps.viewWidth = kWidth;
+        LoadSceneContent(CurrentRun().scene, steps);
         SeedRandom(1);
         StartRun();
         ASSERT_NE(CurrentRun().currentWorld, nullptr);
     }
     void TearDown() override { Stop(); }
-    void Stop() {
-        CurrentRun() = SceneRun{};
-        ReleaseScene();
-    }
+    void Stop() { CurrentRun() = SceneRun{}; }
 
     void Frames(int count, double dt) {
         for (int i = 0; i < count; ++i) RunFrame(dt);

@@ -10,13 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv::SeedRandom(1);
     orv::ClearDiagnostics();
+    orv::ObjectStore store;
+    orv::SceneResources resources;
     orv::ObjectList list;
     orv::SharedObjectFile().OpenBytes("fuzz.txt", data, size);
-    orv::ReadOpenObjectFile(list);
-    for (int step = 0; step < 3; ++step) {
-        for (orv::SceneObject* object : list) object->Update(step == 0 ? 0.0 : 0.4);
-    }
-    list.clear();
-    orv::ReleaseSceneObjects();
+    orv::ReadOpenObjectFile({store, resources, 800}, list);
+    for (int step = 0; step < 3; ++step) orv::UpdateList(list, step == 0 ? 0.0 : 0.4);
     return 0;
 }

@@ -5,31 +5,30 @@
 #include <cstring>
 
 #include "core/diagnostics.h"
-#include "scene/world.h"
+#include "scene/scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     orv::ClearDiagnostics();
-    orv::EnvironmentList environments;
-    orv::WorldList worlds;
+    orv::Scene scene;
+    const orv::ObjectLoad load{scene.objects, scene.resources, 800};
+    orv::EnvironmentList& environments = scene.environments;
+    orv::WorldList& worlds = scene.worlds;
     orv::MemFile file;
     if (data[0] & 1) {
         file.OpenBytes("env.txt", data + 1, size - 1);
-        orv::ReadEnvironments(environments, file);
+        orv::ReadEnvironments(environments, load, file);
     } else {
         auto env = std::make_unique<orv::Environment>();
         std::strcpy(env->name, "space");
         environments.push_back(std::move(env));
         file.OpenBytes("worlds.txt", data + 1, size - 1);
-        orv::ReadWorlds(worlds, environments, file);
+        orv::ReadWorlds(worlds, environments, load, file);
         for (const auto& world : worlds) {
             // Every world must have usable pass lists, whatever its "env" line said.
             if (!world->firstPass || !world->postPass) __builtin_trap();
             (void)orv::FindWorld(worlds, world->name);
         }
     }
-    worlds.clear();
-    environments.clear();
-    orv::ReleaseSceneObjects();
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
 #include "core/random.h"
 #include "tests/objects/object_fixture.h"
 
@@ -15,22 +14,18 @@ namespace {
 
 using namespace testing;
 
-// Flare sizes are given for an 800-pixel-wide display; these tests run at 1600.
+// Flare sizes are given for an 800-pixel-wide display; these tests read them for 1600.
+constexpr uint32_t kViewWidth = 1600;
+
 class FlareTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        saved_width_ = CurrentSettings().width;
-        CurrentSettings().width = 1600;
-    }
-    void TearDown() override { CurrentSettings().width = saved_width_; }
-
     static Flare* ReadFlare(const std::string& body) {
-        SceneObject* object = ReadOne("flare", body);
+        SceneObject* object = ReadOne("flare", body, kViewWidth);
         return object ? static_cast<Flare*>(object) : nullptr;
     }
-
-  private:
-    uint32_t saved_width_ = 0;
+    static ObjectList ReadFlareFile(const std::string& text) {
+        return ReadObjects(text, 1, kViewWidth);
+    }
 };
 
 TEST_F(FlareTest, EachKeywordSetsItsFields) {
@@ -113,34 +108,35 @@ TEST_F(FlareTest, LensEffectLinesAreTakenByPosition) {
 TEST_F(FlareTest, LensEffectCutShortEndsTheBlockThere) {
     // An "end" among the lens lines closes the block instead of swallowing the next object.
     ObjectList list =
-        ReadObjects("flare\nbegin\nlenseffect\n\tsize 4\nend\nbillboard\nbegin\nend\nENDWORLD\n");
+        ReadFlareFile("flare\nbegin\nlenseffect\n\tsize 4\nend\nbillboard\nbegin\nend\nENDWORLD\n");
     ASSERT_EQ(list.size(), 2u);
     EXPECT_FLOAT_EQ(static_cast<Flare*>(list[0])->lensSize, 8.0f);
     EXPECT_EQ(list[1]->kind(), ObjectKind::kBillboard);
     EXPECT_TRUE(HasWarning("block ends inside \"lenseffect\"", 5));
 
-    list = ReadObjects("flare\nbegin\nlenseffect\n\tsize 4\n");
+    list = ReadFlareFile("flare\nbegin\nlenseffect\n\tsize 4\n");
     ASSERT_EQ(list.size(), 1u);
     EXPECT_TRUE(static_cast<Flare*>(list[0])->lensEffectOn);
     EXPECT_EQ(CountWarnings("block's \"end\" line"), 1);
 }
 
 TEST_F(FlareTest, LensTexturesSetTheTgaFlagButNeverClearIt) {
+    const SceneResources resources;
     Flare flare;
-    flare.SetTextureAt("textures\\a.TGA", 0);
+    flare.SetTextureAt(resources, "textures\\a.TGA", 0);
     EXPECT_FALSE(flare.tgaTexture);
-    flare.SetTextureAt("textures\\b.tga", 1);
+    flare.SetTextureAt(resources, "textures\\b.tga", 1);
     EXPECT_TRUE(flare.tgaTexture);
-    flare.SetTextureAt("textures\\c.jpg", 2);
+    flare.SetTextureAt(resources, "textures\\c.jpg", 2);
     EXPECT_TRUE(flare.tgaTexture);
     EXPECT_EQ(flare.lensTextures[2], 0u) << "not in the library: the slot stays empty";
-    flare.SetTextureAt("textures\\d.jpg", 3);  // no such slot
-    flare.SetTextureAt("textures\\d.jpg", -1);
+    flare.SetTextureAt(resources, "textures\\d.jpg", 3);  // no such slot
+    flare.SetTextureAt(resources, "textures\\d.jpg", -1);
     EXPECT_EQ(flare.lensTexturePaths[2], "textures\\c.jpg");
 }
 
 TEST_F(FlareTest, ParentIsFoundOnlyAmongEarlierObjects) {
-    ObjectList list = ReadObjects(
+    ObjectList list = ReadFlareFile(
         "flare\nbegin\nparent Sun V(1 0 0)\nend\n"
         "sphere\nbegin Sun\nend\n"
         "flare\nbegin\nparent Sun V(0 0 2)\nend\nENDWORLD\n");

@@ -2,6 +2,7 @@
 // the objects' fields by the names the scene tools print, and the warnings recorded.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "core/random.h"
 #include "objects/describe.h"
+#include "resources/scene_resources.h"
 #include "scene/object_reader.h"
 
 namespace orv::testing {
@@ -66,27 +68,41 @@ inline std::map<std::string, std::string> Describe(const SceneObject& object) {
     return map.values;
 }
 
+// The view width the objects are read for unless a test gives one (the saver's default).
+constexpr uint32_t kTestViewWidth = 1024;
+
+// Keeps every object the tests read for the rest of the test program, so that the lists they
+// get back stay valid.
+inline ObjectStore& TestObjectStore() {
+    static ObjectStore store;
+    return store;
+}
+
 // Reads `text` as the object file "objs.txt" into a fresh list, warnings cleared, drawing random
 // numbers from the generator as it stands.
-inline ObjectList ReadObjectsUnseeded(const std::string& text) {
+inline ObjectList ReadObjectsUnseeded(const std::string& text,
+                                      uint32_t view_width = kTestViewWidth) {
     ClearDiagnostics();
     ObjectList list;
+    SceneResources resources;
     SharedObjectFile().OpenBytes("objs.txt", text.data(), text.size());
-    ReadOpenObjectFile(list);
+    ReadOpenObjectFile({TestObjectStore(), resources, view_width}, list);
     return list;
 }
 
 // The same with the generator seeded first (loading draws random numbers in a fixed order).
-inline ObjectList ReadObjects(const std::string& text, uint32_t seed = 1) {
+inline ObjectList ReadObjects(const std::string& text, uint32_t seed = 1,
+                              uint32_t view_width = kTestViewWidth) {
     SeedRandom(seed);
-    return ReadObjectsUnseeded(text);
+    return ReadObjectsUnseeded(text, view_width);
 }
 
 // Reads one block of `kind` ("sphere", ...) whose body lines are `body`, with the generator as
 // the test left it; the object or null.
-inline SceneObject* ReadOne(const char* kind, const std::string& body) {
-    const ObjectList list =
-        ReadObjectsUnseeded(std::string(kind) + "\nbegin\n" + body + "\nend\nENDWORLD\n");
+inline SceneObject* ReadOne(const char* kind, const std::string& body,
+                            uint32_t view_width = kTestViewWidth) {
+    const ObjectList list = ReadObjectsUnseeded(
+        std::string(kind) + "\nbegin\n" + body + "\nend\nENDWORLD\n", view_width);
     return list.size() == 1 ? list[0] : nullptr;
 }
 

@@ -6,12 +6,15 @@
 
 #include "core/diagnostics.h"
 #include "core/progress.h"
+#include "objects/block_reader.h"
 
 namespace orv {
 namespace {
 
-// Reads `text` as an object description file named "objs.txt" and counts progress reports.
+// Reads `text` as an object description file named "objs.txt" into a store of its own and
+// counts progress reports.
 struct ReadResult {
+    ObjectStore store;
     ObjectList list;
     int progress = 0;
 };
@@ -19,9 +22,10 @@ struct ReadResult {
 ReadResult ReadText(const std::string& text) {
     ClearDiagnostics();
     ReadResult r;
+    SceneResources resources;
     SetLoadProgressCallback([&r] { ++r.progress; });
     SharedObjectFile().OpenBytes("objs.txt", text.data(), text.size());
-    ReadOpenObjectFile(r.list);
+    ReadOpenObjectFile({r.store, resources, 800}, r.list);
     SetLoadProgressCallback(nullptr);
     return r;
 }
@@ -129,19 +133,20 @@ TEST(FindObject, FirstExactMatchAndEmptyName) {
 }
 
 TEST(CopyName, LongNamesAreCutWithAWarning) {
-    SharedObjectFile().OpenBytes("objs.txt", "x\n", 2);
+    MemFile file;
+    file.OpenBytes("objs.txt", "x\n", 2);
     char line[kLineBufferSize];
-    SharedObjectFile().ReadLine(line);
+    file.ReadLine(line);
+    const BlockReader reader(file);
     ClearDiagnostics();
     char name[kObjectNameSize];
-    CopyName(name, sizeof name, "ABCDEFGHIJKLMNOPQRST", "object name");
+    reader.CopyName(name, sizeof name, "ABCDEFGHIJKLMNOPQRST", "object name");
     EXPECT_STREQ(name, "ABCDEFGHIJKLMN");
     EXPECT_TRUE(HasWarning("longer than 14", 1));
     ClearDiagnostics();
-    CopyName(name, sizeof name, "Fourteen_chars", "object name");
+    reader.CopyName(name, sizeof name, "Fourteen_chars", "object name");
     EXPECT_STREQ(name, "Fourteen_chars");
     EXPECT_TRUE(Diagnostics().empty());
-    SharedObjectFile().Close();
 }
 
 }  // namespace

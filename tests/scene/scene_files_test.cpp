@@ -1,11 +1,13 @@
 // Whole scenes read from an archive: environments, worlds and the object files they name.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "core/diagnostics.h"
 #include "core/progress.h"
-#include "scene/world.h"
+#include "scene/scene.h"
 #include "tests/support/test_archive.h"
 
 namespace orv {
@@ -13,14 +15,14 @@ namespace {
 
 class SceneFiles : public ::testing::Test {
 protected:
-    void TearDown() override { ReleaseScene(); }
-
-    void Load() {
+    void Load() { Load(scene_); }
+    void Load(Scene& scene) {
         ClearDiagnostics();
         progress_ = 0;
         SetLoadProgressCallback([this] { ++progress_; });
-        LoadEnvironments(SceneEnvironments(), "env.txt");
-        LoadWorlds(SceneWorlds(), SceneEnvironments(), "worlds.txt");
+        const ObjectLoad load{scene.objects, scene.resources, 800};
+        LoadEnvironments(scene.environments, load, "env.txt");
+        LoadWorlds(scene.worlds, scene.environments, load, "worlds.txt");
         SetLoadProgressCallback(nullptr);
     }
     bool Warned(const std::string& entry, const std::string& fragment) {
@@ -28,6 +30,7 @@ protected:
             if (d.entry == entry && d.message.find(fragment) != std::string::npos) return true;
         return false;
     }
+    Scene scene_;
     int progress_ = 0;
 };
 
@@ -44,16 +47,16 @@ TEST_F(SceneFiles, WorldsShareTheirEnvironmentsListsAndFilesAppendInOrder) {
         {"b.txt", "mesh\nbegin Rock\nend\ndir\nENDWORLD\n"},
     });
     Load();
-    ASSERT_EQ(SceneEnvironments().size(), 1u);
-    const Environment& env = *SceneEnvironments()[0];
+    ASSERT_EQ(scene_.environments.size(), 1u);
+    const Environment& env = *scene_.environments[0];
     ASSERT_EQ(env.firstpass.size(), 2u);
     EXPECT_STREQ(env.firstpass[0]->name, "Sky");
     EXPECT_EQ(env.firstpass[1]->kind(), ObjectKind::kBillboard);
     EXPECT_EQ(env.postpass.size(), 1u);
 
-    ASSERT_EQ(SceneWorlds().size(), 2u);
-    const World& first = *SceneWorlds()[0];
-    const World& world = *SceneWorlds()[1];
+    ASSERT_EQ(scene_.worlds.size(), 2u);
+    const World& first = *scene_.worlds[0];
+    const World& world = *scene_.worlds[1];
     EXPECT_EQ(first.firstPass, world.firstPass) << "one environment, one list, shared";
     EXPECT_EQ(first.postPass, &env.postpass);
     ASSERT_EQ(world.objects.size(), 2u);
@@ -78,7 +81,7 @@ TEST_F(SceneFiles, ParentsAreFoundOnlyEarlierInTheSameList) {
         {"two.txt", "sphere\nbegin Moon3\nparent Earth\nend\nENDWORLD\n"},  // earlier file, same list
     });
     Load();
-    const ObjectList& objects = SceneWorlds()[0]->objects;
+    const ObjectList& objects = scene_.worlds[0]->objects;
     ASSERT_EQ(objects.size(), 5u);
     EXPECT_EQ(objects[0]->parent, nullptr);
     EXPECT_EQ(objects[2]->parent, objects[1]);
@@ -94,10 +97,46 @@ TEST_F(SceneFiles, MissingFilesReadAsEmptyWithWarnings) {
         {"readme.txt", "no worlds.txt in this archive\n"},
     });
     Load();
-    EXPECT_EQ(SceneEnvironments().size(), 1u);
-    EXPECT_TRUE(SceneWorlds().empty());
+    EXPECT_EQ(scene_.environments.size(), 1u);
+    EXPECT_TRUE(scene_.worlds.empty());
     EXPECT_TRUE(Warned("nothere.txt", "missing"));
     EXPECT_TRUE(Warned("worlds.txt", "missing"));
+}
+
+// Every object a scene reads is kept by that scene's store and by no other: a second scene read
+// from the same files gets objects of its own, outlives the first, and a scene moved into
+// another value keeps its lists.
+TEST_F(SceneFiles, EachSceneKeepsItsOwnObjects) {
+    test::ScopedTestArchive archive({
+        {"env.txt", "env space\nfirstpass sky.txt\nend\nENV_END\n"},
+        {"worlds.txt", "world world\nenv space\nobjects a.txt\nend\nWORLD_END\n"},
+        {"sky.txt", "sphere\nbegin Sky\nend\nENDWORLD\n"},
+        {"a.txt", "sphere\nbegin Earth\nend\nsphere\nbegin Moon\nparent Earth\nend\nENDWORLD\n"},
+    });
+    auto first = std::make_unique<Scene>();
+    Load(*first);
+    Scene second;
+    Load(second);
+    ASSERT_EQ(first->objects.size(), 3u);
+    ASSERT_EQ(second.objects.size(), 3u) << "the second scene kept only what it read";
+    const World& a = *first->worlds[0];
+    const World& b = *second.worlds[0];
+    ASSERT_EQ(b.objects.size(), 2u);
+    EXPECT_NE(b.objects[0], a.objects[0]);
+    EXPECT_NE(b.objects[1], a.objects[1]);
+    EXPECT_NE((*b.firstPass)[0], (*a.firstPass)[0]);
+    EXPECT_EQ(b.objects[1]->parent, b.objects[0]) << "parents are found in the scene's own lists";
+
+    first.reset();
+    EXPECT_STREQ(b.objects[1]->name, "Moon");
+    EXPECT_STREQ((*b.firstPass)[0]->name, "Sky");
+
+    const SceneObject* moon = b.objects[1];
+    const Scene moved = std::move(second);
+    const World& w = *moved.worlds[0];
+    EXPECT_EQ(w.objects[1], moon);
+    EXPECT_EQ(w.firstPass, &moved.environments[0]->firstpass);
+    EXPECT_STREQ((*w.firstPass)[0]->name, "Sky");
 }
 
 }  // namespace

@@ -9,12 +9,19 @@
 namespace orv {
 namespace {
 
+// Where the object files a list names would go (these lists name none that exist).
+ObjectLoad TestLoad() {
+    static ObjectStore store;
+    static SceneResources resources;
+    return {store, resources, 800};
+}
+
 EnvironmentList ReadEnv(const std::string& text) {
     ClearDiagnostics();
     MemFile file;
     file.OpenBytes("env.txt", text.data(), text.size());
     EnvironmentList list;
-    ReadEnvironments(list, file);
+    ReadEnvironments(list, TestLoad(), file);
     return list;
 }
 
@@ -23,7 +30,7 @@ WorldList ReadWorldText(const std::string& text, const EnvironmentList& envs) {
     MemFile file;
     file.OpenBytes("worlds.txt", text.data(), text.size());
     WorldList list;
-    ReadWorlds(list, envs, file);
+    ReadWorlds(list, envs, TestLoad(), file);
     return list;
 }
 

@@ -1,0 +1,36 @@
+// The objects of a loaded scene: one store that owns them, and ordered lists that point into it
+// in the order the objects were read (an environment's passes, a world's own objects).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "objects/scene_object.h"
+
+namespace orv {
+
+using ObjectList = std::vector<SceneObject*>;
+
+// Owns every object of one scene. Lists never own their objects; they stay valid as long as the
+// store that keeps the objects (moving the store keeps them valid too).
+class ObjectStore {
+  public:
+    // Takes `object` over and returns it.
+    SceneObject* Keep(std::unique_ptr<SceneObject> object);
+    size_t size() const { return objects_.size(); }
+
+  private:
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+};
+
+// Hands `object` to `store` and appends it at the back of `list`.
+void AppendObject(ObjectStore& store, ObjectList& list, std::unique_ptr<SceneObject> object);
+
+// The first object, front to back, whose name equals `name` exactly; null when none does.
+SceneObject* FindObject(const ObjectList& list, const char* name);
+
+// Advances every object of `list`, front to back, by `seconds`.
+void UpdateList(const ObjectList& list, double seconds);
+
+}  // namespace orv
