@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/headless.h"
+#include "app/platform_services.h"
 #include "app/settings.h"
 #include "tools/cli_args.h"
 
@@ -113,5 +114,6 @@ int main(int argc, char** argv) {
         ++i;
     }
     if (o.every > o.frames) return Usage("--every is larger than --frames: no frame would be written");
+    orv::ConnectPlatformServices();
     return mode == "--render" ? orv::RenderToFiles(o) : orv::RunBenchmark(o);
 }

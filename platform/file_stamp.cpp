@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-namespace orv {
+namespace orv::platform {
 
 bool StampFile(const std::string& path, FileStamp* stamp) {
     struct stat st;
@@ -13,4 +13,4 @@ bool StampFile(const std::string& path, FileStamp* stamp) {
     return true;
 }
 
-}  // namespace orv
+}  // namespace orv::platform

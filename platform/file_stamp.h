@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orv {
+namespace orv::platform {
 
 struct FileStamp {
     uint64_t size = 0;
@@ -15,4 +15,4 @@ struct FileStamp {
 // False when `path` is not a regular file that can be examined.
 bool StampFile(const std::string& path, FileStamp* stamp);
 
-}  // namespace orv
+}  // namespace orv::platform
