@@ -15,9 +15,9 @@
 #include "core/random.h"
 #include "overlay/overlay.h"
 #include "platform/headless_gl.h"
-#include "platform/png_file.h"
 #include "platform/system.h"
 #include "resources/archive.h"
+#include "resources/png_file.h"
 #include "scene/scene_loader.h"
 
 namespace orv {
@@ -110,7 +110,7 @@ int RenderToFiles(const HeadlessOptions& options) {
         std::snprintf(name, sizeof name, "/frame_%05u.png", frame);
         last = single_file ? options.out : options.out + name;
         std::string error;
-        if (!platform::WritePng(last, gl.width(), gl.height(), gl.ReadColor(), &error)) {
+        if (!WritePng(last, gl.width(), gl.height(), gl.ReadColor(), &error)) {
             std::fprintf(stderr, "orvello: %s\n", error.c_str());
             return 1;
         }
