@@ -1,7 +1,7 @@
 #include "app/platform_services.h"
 
 #include "core/diagnostics.h"
-#include "platform/file_stamp.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "resources/file_stamp.h"
 

@@ -1,4 +1,4 @@
-// Size and modification time of a file, to notice that a file read earlier has changed.
+// Folders and file identity.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,11 @@
 
 namespace orv::platform {
 
+// Creates a folder (and its parents); true if it exists afterwards.
+bool MakeDirectories(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// Size, modification time and identity of a file, to notice that a file read earlier has changed.
 struct FileStamp {
     uint64_t size = 0;
     int64_t mtime_ns = 0;  // modification time, nanoseconds since the epoch
