@@ -15,10 +15,12 @@
 
 namespace orv {
 
-DisplayControl& CurrentDisplayControl() {
-    static DisplayControl control;
-    return control;
+namespace {
+platform::Window* g_display_window = nullptr;
 }
+
+void SetDisplayWindow(platform::Window* window) { g_display_window = window; }
+platform::Window* DisplayWindow() { return g_display_window; }
 
 float GammaExponent(uint32_t gamma) {
     return static_cast<float>(1.0 - ((static_cast<double>(gamma) - 50.0) / 50.0) * 0.5);
@@ -38,10 +40,8 @@ GammaRampTable BuildGammaRamp(float red, float green, float blue) {
 }
 
 bool SetGammaRamp(float red, float green, float blue) {
-    const DisplayControl& display = CurrentDisplayControl();
-    if (!display.setGammaRamp) return false;
-    const GammaRampTable ramp = BuildGammaRamp(red, green, blue);
-    return display.setGammaRamp(ramp.data());
+    if (!g_display_window) return false;
+    return g_display_window->SetGammaRamp(BuildGammaRamp(red, green, blue));
 }
 
 bool InitOpenGL() {
@@ -83,8 +83,7 @@ bool InitOpenGL() {
     glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 60.0f);
     glLightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0.006f);
 
-    const DisplayControl& display = CurrentDisplayControl();
-    if (display.setSwapInterval) display.setSwapInterval(s.vsync ? 1 : 0);
+    if (g_display_window) g_display_window->SetSwapInterval(s.vsync ? 1 : 0);
 
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glLineWidth(1.0f);

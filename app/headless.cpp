@@ -1,7 +1,5 @@
 #include "app/headless.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -10,10 +8,12 @@
 #include "app/run_loop.h"
 #include "app/settings.h"
 #include "core/diagnostics.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/headless_gl.h"
-#include "platform/png_file.h"
-#include "platform/system.h"
+#include "platform/process.h"
 #include "resources/archive.h"
+#include "resources/png_file.h"
 
 namespace orv {
 namespace {
@@ -92,7 +92,7 @@ class PictureHost : public FixedStepHost {
         std::snprintf(name, sizeof name, "/frame_%05u.png", static_cast<unsigned>(frame));
         last = singleFile() ? options_.out : options_.out + name;
         std::string error;
-        if (!platform::WritePng(last, gl_.width(), gl_.height(), gl_.ReadColor(), &error)) {
+        if (!WritePng(last, gl_.width(), gl_.height(), gl_.ReadColor(), &error)) {
             std::fprintf(stderr, "orvello: %s\n", error.c_str());
             failed = true;
             return false;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/headless.h"
+#include "app/platform_services.h"
 #include "app/settings.h"
 #include "core/command_options.h"
 
@@ -102,5 +103,6 @@ int main(int argc, char** argv) {
         return UsageError(problem);
     if (o.every > o.frames)
         return UsageError("--every is larger than --frames: no frame would be written");
+    orv::ConnectPlatformServices();
     return mode == "--render" ? orv::RenderToFiles(o) : orv::RunBenchmark(o);
 }

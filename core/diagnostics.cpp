@@ -12,6 +12,7 @@ std::vector<Diagnostic>& Store() {
 }
 
 bool g_echo = false;
+AlertHandler g_alert = nullptr;
 
 // A file full of bad lines must not grow memory without bound.
 constexpr size_t kMaxDiagnostics = 10000;
@@ -46,5 +47,15 @@ const std::vector<Diagnostic>& Diagnostics() { return Store(); }
 void ClearDiagnostics() { Store().clear(); }
 
 void SetDiagnosticsEcho(bool on) { g_echo = on; }
+
+void Alert(const char* text, const char* caption) {
+    if (g_alert) {
+        g_alert(text, caption);
+        return;
+    }
+    std::fprintf(stderr, "orvello: %s: %s\n", caption ? caption : "", text ? text : "");
+}
+
+void SetAlertHandler(AlertHandler handler) { g_alert = handler; }
 
 }  // namespace orv

@@ -28,4 +28,12 @@ void ClearDiagnostics();
 // When on, every warning is also printed to stderr as "orvello: ENTRY:LINE: MESSAGE".
 void SetDiagnosticsEcho(bool on);
 
+// A message the user must see, such as a picture that cannot be loaded. Readers give it besides
+// their warning; it is not recorded. It goes to the handler the program installed (the saver
+// shows a message box), else to stderr as "orvello: CAPTION: TEXT".
+void Alert(const char* text, const char* caption);
+using AlertHandler = void (*)(const char* text, const char* caption);
+// Null goes back to stderr.
+void SetAlertHandler(AlertHandler handler);
+
 }  // namespace orv

@@ -1,6 +1,7 @@
 // An offscreen OpenGL context for tests, benchmarks and rendering to files: a compatibility
-// profile desktop GL context on an EGL pbuffer (Mesa's surfaceless platform), so no display
-// or X server is needed. The pixels equal those of a window of the same size.
+// profile desktop GL context of the given size that needs no display or X server. The pixels
+// equal those of a window of the same size. The egl/ backend makes it on an EGL pbuffer
+// (Mesa's surfaceless platform).
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/file_stamp.h"
+#include "resources/file_stamp.h"
 #include "resources/rar_reader.h"
 
 namespace orv {
@@ -29,10 +29,6 @@ std::vector<KeptIndex>& Kept() {
     return kept;
 }
 
-bool SameStamp(const FileStamp& a, const FileStamp& b) {
-    return a.size == b.size && a.mtime_ns == b.mtime_ns && a.inode == b.inode;
-}
-
 // The indexed archive at `path`, read again when its size, modification time or identity
 // changed. Null with `failure` filled when the path is not a regular file.
 RarArchive* IndexFor(const std::string& path, ExtractResult* failure) {
@@ -45,7 +41,7 @@ RarArchive* IndexFor(const std::string& path, ExtractResult* failure) {
     auto& kept = Kept();
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->path != path) continue;
-        if (SameStamp(it->stamp, stamp)) return it->archive.get();
+        if (it->stamp == stamp) return it->archive.get();
         kept.erase(it);
         break;
     }

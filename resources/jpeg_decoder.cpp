@@ -10,7 +10,6 @@
 #include <jpeglib.h>
 
 #include "core/diagnostics.h"
-#include "platform/message_box.h"
 #include "resources/image_limits.h"
 #include "resources/image_source.h"
 
@@ -212,7 +211,7 @@ bool DecodeJpeg(const char* entry_name, DecodedImage& image) {
     MemFile file;
     if (!OpenImageEntry(file, entry_name)) {
         const std::string text = std::string("ARCH:Can't load JPG file: ") + entry_name;
-        platform::ShowMessageBox(text.c_str(), "Error");
+        Alert(text.c_str(), "Error");
         Warn(entry_name, 0, "cannot open JPEG image");
         return false;
     }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/diagnostics.h"
-#include "platform/message_box.h"
 #include "resources/image_limits.h"
 #include "resources/image_source.h"
 
@@ -196,7 +195,7 @@ bool DecodeTgaFile(MemFile& file, TgaImage& image) {
     }
 
     if (depth != 8 && depth != 16 && depth != 24 && depth != 32) {
-        platform::ShowMessageBox("Unsupported image depth.", "TGA");
+        Alert("Unsupported image depth.", "TGA");
         std::snprintf(why, sizeof why, "unsupported image depth %d", depth);
         return Refuse(entry, image, why);
     }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/platform_services.h"
 #include "app/settings.h"
 #include "camera/camera.h"
 #include "core/diagnostics.h"
@@ -233,6 +234,7 @@ int RunDump(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage(nullptr);
+    orv::ConnectPlatformServices();
     const std::string command = argv[1];
     if (command == "path") return RunPath(argc - 2, argv + 2);
     if (command == "dump") return RunDump(argc - 2, argv + 2);

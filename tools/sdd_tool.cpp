@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/platform_services.h"
 #include "resources/archive.h"
 #include "resources/rar_writer.h"
 
@@ -190,6 +191,7 @@ int Pack(const std::string& dir, const std::string& archive) {
 
 int main(int argc, char** argv) {
     if (argc < 2) return Usage(nullptr);
+    orv::ConnectPlatformServices();
     const std::string command = argv[1];
     if (command == "list" && argc == 3) return List(argv[2]);
     if (command == "cat" && argc == 4) return Cat(argv[2], argv[3]);

@@ -5,6 +5,7 @@
 
 #include "app/settings.h"
 #include "platform/headless_gl.h"
+#include "tests/support/fake_window.h"
 
 namespace orv {
 namespace {
@@ -30,28 +31,41 @@ TEST(GammaRamp, ExponentsAndEntries) {
 }
 
 TEST(GammaRamp, AppliedOnlyWhenDefGammaIsOff) {
-    static int calls;
-    static uint16_t last_entry;
-    calls = 0;
-    CurrentDisplayControl().setGammaRamp = [](const uint16_t* ramp) {
-        ++calls;
-        last_entry = ramp[255];
-        return true;
-    };
+    test::FakeWindow window;
+    SetDisplayWindow(&window);
     platform::HeadlessGL gl(16, 16);
     ASSERT_TRUE(gl.ok());
     Settings& s = CurrentSettings();
     s.defGamma = true;
     InitOpenGL();
-    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(window.gammaRamps.empty());
     s.defGamma = false;
     s.gamma = 100;
     InitOpenGL();
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(last_entry, 65407);
+    ASSERT_EQ(window.gammaRamps.size(), 1u);
+    EXPECT_EQ(window.gammaRamps[0][255], 65407);
+    window.acceptsGamma = false;
+    EXPECT_FALSE(SetGammaRamp(1, 1, 1)) << "a refused ramp is reported";
     s.defGamma = true;
     s.gamma = 50;
-    CurrentDisplayControl().setGammaRamp = nullptr;
+    SetDisplayWindow(nullptr);
+    EXPECT_FALSE(SetGammaRamp(1, 1, 1)) << "no window, no ramp";
+}
+
+TEST(InitOpenGL, SwapIntervalFollowsVSync) {
+    test::FakeWindow window;
+    SetDisplayWindow(&window);
+    platform::HeadlessGL gl(16, 16);
+    ASSERT_TRUE(gl.ok());
+    Settings& s = CurrentSettings();
+    const bool vsync = s.vsync;
+    s.vsync = true;
+    InitOpenGL();
+    s.vsync = false;
+    InitOpenGL();
+    EXPECT_EQ(window.swapIntervals, (std::vector<int>{1, 0}));
+    s.vsync = vsync;
+    SetDisplayWindow(nullptr);
 }
 
 TEST(InitOpenGL, FixedState) {

@@ -15,6 +15,7 @@
 
 #include "core/diagnostics.h"
 #include "resources/crc32.h"
+#include "resources/file_stamp.h"
 #include "resources/memfile.h"
 #include "resources/rar_reader.h"
 #include "resources/rar_writer.h"
@@ -442,6 +443,39 @@ TEST(KeptIndex, NoticesARewrittenArchiveEvenOfTheSameSize) {
     WriteTemp("changing.rar", Pack({{"b.txt", ToBytes("three")}, {"c.txt", ToBytes("3")}}));
     EXPECT_EQ(Extract(path, "a.txt").status, ExtractStatus::kEntryMissing);
     EXPECT_EQ(Extract(path, "B.TXT").data, "three");
+}
+
+TEST(KeptIndex, PortableStampSeesSizeAndTimeOfRegularFilesOnly) {
+    FileStamp stamp;
+    EXPECT_FALSE(StampFilePortably(TempPath("missing.rar"), &stamp));
+    EXPECT_FALSE(StampFilePortably(testing::TempDir(), &stamp)) << "a folder is no archive";
+    const std::string path = WriteTemp("stamped.rar", ToBytes("12345"));
+    ASSERT_TRUE(StampFilePortably(path, &stamp));
+    EXPECT_EQ(stamp.size, 5u);
+    FileStamp again;
+    ASSERT_TRUE(StampFilePortably(path, &again));
+    EXPECT_EQ(again, stamp);
+    WriteTemp("stamped.rar", ToBytes("123456"));
+    ASSERT_TRUE(StampFilePortably(path, &again));
+    EXPECT_NE(again, stamp);
+}
+
+// The program installs its platform's stamp; the kept index must follow that one.
+TEST(KeptIndex, UsesTheInstalledStamp) {
+    static bool fail;
+    fail = false;
+    SetFileStampFunction([](const std::string&, FileStamp* stamp) {
+        *stamp = FileStamp{1, 2, 3};  // the file never seems to change
+        return !fail;
+    });
+    const std::string path = WriteTemp("stamped.rar", Pack({{"a.txt", ToBytes("one")}}));
+    EXPECT_EQ(ListArchive(path).entries.size(), 1u);
+    WriteTemp("stamped.rar", Pack({{"a.txt", ToBytes("one")}, {"b.txt", ToBytes("two")}}));
+    EXPECT_EQ(ListArchive(path).entries.size(), 1u) << "same stamp, same index";
+    fail = true;
+    EXPECT_EQ(ListArchive(path).status, ExtractStatus::kArchiveUnreadable);
+    SetFileStampFunction(nullptr);
+    EXPECT_EQ(ListArchive(path).entries.size(), 2u) << "the portable stamp sees the new size";
 }
 
 // ---- MemFile::Open ----------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // A test fixture that serves archive entries from memory to the texture loaders and records
-// the warnings and message boxes they give.
+// the warnings and alerts (the saver's message boxes) they give.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/diagnostics.h"
-#include "platform/message_box.h"
 #include "resources/image_source.h"
 
 namespace orv::test {
@@ -29,7 +28,7 @@ class ImageEntries : public ::testing::Test {
     void SetUp() override {
         ClearDiagnostics();
         ShownMessages().clear();
-        platform::SetMessageBoxHook([](const char* text, const char* caption) {
+        SetAlertHandler([](const char* text, const char* caption) {
             ShownMessages().push_back({text, caption});
         });
         SetImageEntrySource([this](MemFile& file, const char* name) {
@@ -41,7 +40,7 @@ class ImageEntries : public ::testing::Test {
     }
     void TearDown() override {
         SetImageEntrySource({});
-        platform::SetMessageBoxHook(nullptr);
+        SetAlertHandler(nullptr);
     }
 
     void Add(const std::string& name, const std::string& bytes) { entries_[name] = bytes; }

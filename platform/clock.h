@@ -1,8 +1,5 @@
-// Clocks, local time, memory use and folders: the OS services the saver and tools need.
+// Clocks and the local time of day.
 #pragma once
-
-#include <cstdint>
-#include <string>
 
 namespace orv::platform {
 
@@ -14,10 +11,5 @@ double ProcessCpuSeconds();
 double ThreadCpuSeconds();
 // The current local time of day.
 void LocalTimeOfDay(int* hour, int* minute, int* second);
-// Peak resident memory of the process, in bytes.
-uint64_t PeakResidentBytes();
-// Creates a folder (and its parents); true if it exists afterwards.
-bool MakeDirectories(const std::string& path);
-bool IsDirectory(const std::string& path);
 
 }  // namespace orv::platform

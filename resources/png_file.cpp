@@ -1,11 +1,11 @@
-#include "platform/png_file.h"
+#include "resources/png_file.h"
 
 #include <png.h>
 
 #include <cstdio>
 #include <cstring>
 
-namespace orv::platform {
+namespace orv {
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
               std::string* error) {
@@ -35,4 +35,4 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     return true;
 }
 
-}  // namespace orv::platform
+}  // namespace orv

@@ -1,0 +1,162 @@
+// The display service of the windowed saver: the displays and their modes, windows with an
+// OpenGL context, the cursor and the input events.
+//
+// The saver uses it like this: OpenDisplay; Displays() to learn the screens (primary first);
+// SwitchMode on the primary when the settings ask for a mode of their own; HideCursor; one
+// window per display (the scene's window with a GL context on the primary, plain black ones on
+// the others); then every frame PollEvent until it returns false, draw, Swap. At the end: the
+// identity gamma ramp, RestoreModes, ShowCursor, the windows destroyed.
+//
+// A backend implements Display and Window and defines OpenDisplay. Everything runs on the
+// thread that opened the display. Nothing here fails loudly: a refused request returns false
+// and the saver carries on, as it does when a driver lacks a feature.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::platform {
+
+// A rectangle on the virtual screen (all displays side by side), in pixels. Right and bottom
+// are exclusive: width = right - left.
+struct Rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t width() const { return right - left; }
+    int32_t height() const { return bottom - top; }
+};
+
+struct DisplayMode {
+    int32_t width = 0, height = 0;
+    int32_t bitsPerPixel = 0;  // 0 in a request: keep the current depth
+    int32_t refreshHz = 0;     // 0 in a request: the driver's choice
+};
+
+struct DisplayInfo {
+    std::string name;  // the backend's name for it, for messages only
+    Rect rect;         // where it lies on the virtual screen; the primary's starts at (0, 0)
+    DisplayMode mode;  // its current mode
+    bool primary = false;
+};
+
+// The brightness ramp: 3 x 256 entries, red, then green, then blue. Entry k maps colour level k
+// to an output level; 0 is black and 65535 full. The identity ramp has entry k = k * 256.
+using GammaRamp = std::array<uint16_t, 3 * 256>;
+
+// Keys are named by the character they type without Shift (letters lower case, digits, space,
+// punctuation), or by one of these codes. Keys with neither get a backend code of at least
+// kKeyOther, so every key press is still seen.
+enum Key : uint32_t {
+    kKeyBackspace = 8,
+    kKeyTab = 9,
+    kKeyReturn = 13,
+    kKeyEscape = 27,
+    kKeyF1 = 0x10001,  // kKeyF1 + n - 1 is F<n>, up to F24
+    kKeyOther = 0x20000,
+};
+
+// Modifier keys held when a key or button was pressed (bits of Event::modifiers).
+enum Modifier : uint32_t {
+    kModShift = 1u << 0,
+    kModCtrl = 1u << 1,
+    kModAlt = 1u << 2,
+    kModSuper = 1u << 3,
+};
+
+enum class MouseButton { kLeft, kMiddle, kRight, kOther };
+
+struct Event {
+    enum class Kind {
+        kKeyPress,     // key, modifiers, repeat
+        kButtonPress,  // button, modifiers, x, y (the wheel gives no event)
+        kMouseMotion,  // x, y: where the pointer is now
+        kCloseRequest, // the window manager or the user asked the window to close
+    };
+    Kind kind = Kind::kKeyPress;
+    uint32_t window = 0;  // Window::id() of the window the event came to
+    uint32_t key = 0;
+    uint32_t modifiers = 0;
+    bool repeat = false;  // a key press repeated by holding the key down
+    MouseButton button = MouseButton::kLeft;
+    int32_t x = 0, y = 0;  // pointer position in the window, pixels from its top-left corner
+};
+
+struct WindowOptions {
+    std::string title;
+    Rect rect;                // position and size on the virtual screen
+    bool fullscreen = false;  // borderless, above everything else, covering its display
+    // With a double-buffered compatibility-profile OpenGL context (RGBA8, 24-bit depth, 8-bit
+    // stencil), made current on creation. Without one the window is plain black.
+    bool openGL = false;
+};
+
+// A window on a display, with its OpenGL context when asked for one.
+class Window {
+public:
+    virtual ~Window() = default;
+
+    // Tells this window's events apart from those of the others; never 0.
+    virtual uint32_t id() const = 0;
+    // Size of the drawable area in pixels.
+    virtual int32_t width() const = 0;
+    virtual int32_t height() const = 0;
+
+    // Shows the window (created hidden); `focus` gives it the keyboard as well.
+    virtual void Show(bool focus) = 0;
+    // Makes the window's GL context current; false without one.
+    virtual bool MakeCurrent() = 0;
+    // Shows what was drawn (buffer swap); waits for the vertical retrace when the swap interval
+    // says so.
+    virtual void Swap() = 0;
+    // 1 waits for the vertical retrace at every swap, 0 never waits. False when the driver does
+    // not let us choose (its own setting then applies).
+    virtual bool SetSwapInterval(int interval) = 0;
+
+    // The ramp of the display the window is on. False when the display has no ramp we can read
+    // or load (X servers without gamma support, for one).
+    virtual bool GetGammaRamp(GammaRamp* ramp) = 0;
+    virtual bool SetGammaRamp(const GammaRamp& ramp) = 0;
+
+    // Puts the pointer at (x, y) in the window; gives no motion event of its own if the backend
+    // can avoid it.
+    virtual void WarpCursor(int32_t x, int32_t y) = 0;
+};
+
+// The displays of the machine and the windows on them.
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // Every display attached to the desktop, the primary first, the others in the system's
+    // order. Mirrors of another display are left out.
+    virtual std::vector<DisplayInfo> Displays() = 0;
+
+    // Switches display `index` (of Displays()) to `mode` for full-screen use. False when the
+    // mode is refused; the current mode then stays. Backends that can only change the mode
+    // through a full-screen window apply it to the next full-screen window opened on that
+    // display.
+    virtual bool SwitchMode(size_t index, const DisplayMode& mode) = 0;
+    // Puts back the modes that were current before the first SwitchMode.
+    virtual void RestoreModes() = 0;
+
+    // Opens a hidden window; null with `error` set when it cannot be made.
+    virtual std::unique_ptr<Window> OpenWindow(const WindowOptions& options,
+                                               std::string* error) = 0;
+
+    // Hides the pointer over every window of ours, or shows it again.
+    virtual void HideCursor() = 0;
+    virtual void ShowCursor() = 0;
+
+    // Takes the next waiting event; false when none waits. Never blocks. Events are passed on
+    // as the system gives them: a window that appears under the pointer may get a motion event
+    // without the mouse having moved, and telling that apart is the caller's business.
+    virtual bool PollEvent(Event* event) = 0;
+};
+
+// The display service of the backend built in; null with `error` set when there is no display
+// to show windows on (no X server, for one).
+std::unique_ptr<Display> OpenDisplay(std::string* error);
+
+}  // namespace orv::platform
