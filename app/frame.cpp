@@ -65,6 +65,7 @@ void CloseRatePeriod() {
         run.framesPerSecond = static_cast<int32_t>(run.frameCount);
         run.frameCount = 0;
         run.rateElapsed = 0.0;
+        ++run.ratePeriodsClosed;
     }
 }
 

@@ -20,6 +20,7 @@ struct SceneRun {
     uint32_t frameCount = 0;
     int32_t framesPerSecond = 0;
     double rateElapsed = 0.0;  // seconds since the current period started
+    uint32_t ratePeriodsClosed = 0;  // periods closed so far (the saver's mouse travel restarts)
 
     // The local time the clock shows (set by the caller each frame).
     int clockHour = 0, clockMinute = 0, clockSecond = 0;

@@ -96,4 +96,8 @@ bool InitOpenGL() {
     return true;
 }
 
+void RestoreGammaRamp() {
+    if (!CurrentSettings().defGamma) SetGammaRamp(1.0f, 1.0f, 1.0f);
+}
+
 }  // namespace orv

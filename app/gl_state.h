@@ -24,6 +24,9 @@ using GammaRampTable = platform::GammaRamp;
 // Entry k of a channel with exponent e is the integer part of (k / 256)^e * 65536.
 GammaRampTable BuildGammaRamp(float red, float green, float blue);
 
+// At the end of a run: puts back the display's ramp when InitOpenGL set one.
+void RestoreGammaRamp();
+
 // Loads a ramp into the display window; false when there is none or it refused.
 bool SetGammaRamp(float red, float green, float blue);
 

@@ -1,27 +1,39 @@
 // orvello: the screen saver.
 //
-//   orvello --render OUT [--data DIR] [--size WxH] [--seed S] [--dt D] [--frames N] [--every K]
-//           [--clock HH:MM:SS] [--fps]
-//   orvello --bench [--data DIR] [--size WxH] [--frames N] [--seed S]
-//
-// --render runs the saver's loading sequence and frame loop offscreen and writes every K-th
-// frame as a PNG (OUT is a .png file for one picture, else a folder). --bench prints one JSON
-// line of load time, frame rate, frame times and peak memory.
+// Started by a desktop's screen-saver machinery with a switch, as screen savers are: "/s" (or
+// any other letter) runs the full-screen saver, "/c" the settings, "/p ID" the preview; nothing
+// at all means the settings. Long options are recognised first, from one table: --render and
+// --bench run the saver offscreen (pictures, figures), the others adjust a run.
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/headless.h"
 #include "app/platform_services.h"
+#include "app/saver.h"
 #include "app/settings.h"
+#include "app/settings_store.h"
+#include "app/startup.h"
 #include "core/command_options.h"
+#include "resources/archive.h"
 
 namespace {
 
 constexpr const char* kUsageHead =
-    "usage: orvello --render OUT [--data DIR] [--size WxH] [--seed S] [--dt D] [--frames N]\n"
-    "                [--every K] [--clock HH:MM:SS] [--fps]\n"
-    "       orvello --bench [--data DIR] [--size WxH] [--frames N] [--seed S]\n";
+    "usage: orvello [/s | /t | /c | /p ID] [OPTIONS]\n"
+    "       orvello --render OUT [OPTIONS]\n"
+    "       orvello --bench [OPTIONS]\n"
+    "  /s, /t       run the full-screen saver (any key or click ends it)\n"
+    "  /c           the settings (the default when no switch is given)\n"
+    "  /p ID        the preview inside the window ID\n";
+
+struct Options {
+    bool render = false, bench = false, help = false, version = false, verbose = false;
+    orv::HeadlessOptions headless;
+    bool framesGiven = false;
+};
 
 bool ParseSize(const char* text, int& w, int& h) {
     if (!text) return false;
@@ -46,28 +58,44 @@ bool ParseClock(const char* text, orv::HeadlessOptions& o) {
     return true;
 }
 
-orv::cli::OptionTable HeadlessOptionTable(orv::HeadlessOptions& o) {
+orv::cli::OptionTable OptionTable(Options& o) {
     using namespace orv::cli;
+    orv::HeadlessOptions& h = o.headless;
     return {
-        Text("--data", "DIR",
-             "folder holding data.sdd (default: the data folder of the settings, else .)",
-             o.dataDir),
-        {"--size", "WxH", "picture size (default 1024x768)",
-         [&o](const char* v) { return ParseSize(v, o.width, o.height); }},
-        Unsigned32("--seed", "S", "random seed (default 1)", 0, UINT32_MAX, o.seed),
-        Seconds("--dt", "D", "fixed frame time in seconds (default 1/60)", 10.0, o.dt),
-        Unsigned32("--frames", "N", "frames to run (default 1 for --render, 600 for --bench)", 1,
-                   10000000, o.frames),
-        Unsigned32("--every", "K", "write every K-th frame (default 1)", 1, 10000000, o.every),
-        {"--clock", "T", "time the clock shows (default: the local time)",
-         [&o](const char* v) { return ParseClock(v, o); }},
-        Flag("--fps", "show the frame-rate counter", o.showFps),
+        {"--render", "OUT", "run offscreen and write frames as PNG (OUT: a .png file or a folder)",
+         [&o](const char* v) {
+             o.render = true;
+             o.headless.out = v;
+             return v[0] != '\0';
+         }},
+        Flag("--bench", "run offscreen as fast as possible and print figures as JSON", o.bench),
+        Text("--data", "DIR", "folder holding data.sdd (default: the Path setting)", h.dataDir),
+        Flag("--fps", "show the frame-rate counter", h.showFps),
+        {"--size", "WxH", "offscreen picture size (default 1024x768)",
+         [&h](const char* v) { return ParseSize(v, h.width, h.height); }},
+        Unsigned32("--seed", "S", "offscreen: random seed (default 1)", 0, UINT32_MAX, h.seed),
+        Seconds("--dt", "D", "offscreen: fixed frame time in seconds (default 1/60)", 10.0, h.dt),
+        {"--frames", "N", "offscreen: frames to run (default 1 for --render, 600 for --bench)",
+         [&o](const char* v) {
+             uint64_t n = 0;
+             if (!ParseUnsigned(v, 10000000, n) || n == 0) return false;
+             o.headless.frames = static_cast<uint32_t>(n);
+             o.framesGiven = true;
+             return true;
+         }},
+        Unsigned32("--every", "K", "offscreen: write every K-th frame (default 1)", 1, 10000000,
+                   h.every),
+        {"--clock", "T", "offscreen: time the clock shows, HH:MM:SS (default: the local time)",
+         [&h](const char* v) { return ParseClock(v, h); }},
+        Flag("--verbose", "print start-up milestones with their times", o.verbose),
+        Flag("--help", "show this help", o.help),
+        Flag("--version", "show the version", o.version),
     };
 }
 
 std::string Usage() {
-    orv::HeadlessOptions scratch;
-    return std::string(kUsageHead) + orv::cli::OptionHelp(HeadlessOptionTable(scratch));
+    Options scratch;
+    return std::string(kUsageHead) + orv::cli::OptionHelp(OptionTable(scratch));
 }
 
 int UsageError(const std::string& problem) {
@@ -75,34 +103,85 @@ int UsageError(const std::string& problem) {
     return 2;
 }
 
+// --render and --bench: the saver's run in an offscreen context.
+int RunHeadless(Options& o) {
+    if (o.headless.dataDir.empty()) {
+        // The data folder of the user's settings, without the rest of them: offscreen pictures
+        // depend only on the options.
+        orv::Settings defaults = orv::CurrentSettings();
+        orv::LoadUserSettings(nullptr);
+        o.headless.dataDir = orv::CurrentSettings().path[0] ? orv::CurrentSettings().path : ".";
+        orv::CurrentSettings() = defaults;
+    }
+    if (o.bench && !o.framesGiven) o.headless.frames = 600;
+    if (o.headless.every > o.headless.frames)
+        return UsageError("--every is larger than --frames: no frame would be written");
+    return o.render ? orv::RenderToFiles(o.headless) : orv::RunBenchmark(o.headless);
+}
+
+int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, char* program) {
+    std::vector<const char*> words = {program};
+    for (const std::string& s : switches) words.push_back(s.c_str());
+    orv::SaverApp app;
+    app.mode = app.ParseCommandLine(
+        orv::JoinCommandLine(static_cast<int>(words.size()), words.data()).c_str());
+
+    orv::Startup startup = orv::InitApp(app, o.headless.dataDir);
+    if (o.headless.showFps) orv::CurrentSettings().showFps = true;
+
+    switch (app.mode) {
+        case orv::RunMode::Saver:
+        case orv::RunMode::Test: {
+            if (!startup.display) {
+                std::fprintf(stderr, "orvello: cannot show the saver: %s\n",
+                             startup.displayError.c_str());
+                return 1;
+            }
+            std::string why;
+            const std::string archive = orv::ArchivePath();
+            if (!orv::ArchiveOpens(archive, &why)) {
+                std::fprintf(stderr, "orvello: cannot open %s: %s\n", archive.c_str(), why.c_str());
+                return 1;
+            }
+            orv::SaverOptions options;
+            options.verbose = o.verbose;
+            return orv::RunSaver(app, *startup.display, options);
+        }
+        case orv::RunMode::Configure:
+            std::printf(
+                "orvello: there is no settings dialog in this version; the settings are kept in\n"
+                "  %s\nRun \"orvello /s\" to start the saver, \"orvello --help\" for more.\n",
+                orv::DefaultSettingsPath().c_str());
+            return 0;
+        case orv::RunMode::Preview:
+            std::fprintf(stderr, "orvello: there is no preview in this version\n");
+            return 1;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return UsageError("no mode given");
-    const std::string mode = argv[1];
-    if (mode == "--help" || mode == "-h") {
+    Options o;
+    o.headless.dataDir.clear();  // empty: the Path setting
+    std::vector<std::string> switches;
+    std::string problem;
+    if (!orv::cli::ParseOptions(OptionTable(o), argc - 1, argv + 1, &problem, &switches))
+        return UsageError(problem);
+    if (o.help) {
         std::fputs(Usage().c_str(), stdout);
         return 0;
     }
-    if (mode != "--render" && mode != "--bench") return UsageError("unknown mode '" + mode + "'");
-
-    orv::HeadlessOptions o;
-    const orv::Settings& settings = orv::CurrentSettings();
-    if (settings.path[0]) o.dataDir = settings.path;
-    int first = 2;
-    if (mode == "--render") {
-        if (argc < 3 || argv[2][0] == '-')
-            return UsageError("--render needs an output file or folder");
-        o.out = argv[2];
-        first = 3;
-    } else {
-        o.frames = 600;
+    if (o.version) {
+        std::printf("orvello %s\n", ORVELLO_VERSION);
+        return 0;
     }
-    std::string problem;
-    if (!orv::cli::ParseOptions(HeadlessOptionTable(o), argc - first, argv + first, &problem))
-        return UsageError(problem);
-    if (o.every > o.frames)
-        return UsageError("--every is larger than --frames: no frame would be written");
+    if (o.render && o.bench) return UsageError("--render and --bench exclude each other");
     orv::ConnectPlatformServices();
-    return mode == "--render" ? orv::RenderToFiles(o) : orv::RunBenchmark(o);
+    if (o.render || o.bench) {
+        if (!switches.empty()) return UsageError("unexpected '" + switches.front() + "'");
+        return RunHeadless(o);
+    }
+    return RunDesktopMode(switches, o, argv[0]);
 }

@@ -9,7 +9,16 @@
 namespace orv::cli {
 
 bool ParseOptions(const OptionTable& table, int count, char* const* args, std::string* problem) {
+    return ParseOptions(table, count, args, problem, nullptr);
+}
+
+bool ParseOptions(const OptionTable& table, int count, char* const* args, std::string* problem,
+                  std::vector<std::string>* rest) {
     for (int i = 0; i < count; ++i) {
+        if (rest && std::strncmp(args[i], "--", 2) != 0) {
+            rest->push_back(args[i]);
+            continue;
+        }
         const Option* option = nullptr;
         for (const Option& candidate : table) {
             if (std::strcmp(candidate.name, args[i]) == 0) option = &candidate;

@@ -22,6 +22,10 @@ using OptionTable = std::vector<Option>;
 // Parses args[0 .. count) against `table`. False with `problem` set on the first unknown
 // argument ("unknown option '--x'") or bad or missing value ("bad or missing value for --seed").
 bool ParseOptions(const OptionTable& table, int count, char* const* args, std::string* problem);
+// The same, but words that do not begin with "--" (and are not an option's value) are not
+// options: they are passed over to `rest`, in order.
+bool ParseOptions(const OptionTable& table, int count, char* const* args, std::string* problem,
+                  std::vector<std::string>* rest);
 
 // One aligned line per option: "  --seed S      help".
 std::string OptionHelp(const OptionTable& table);

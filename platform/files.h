@@ -9,6 +9,9 @@ namespace orv::platform {
 // Creates a folder (and its parents); true if it exists afterwards.
 bool MakeDirectories(const std::string& path);
 bool IsDirectory(const std::string& path);
+bool IsRegularFile(const std::string& path);
+// Makes `path` the working directory; false when it cannot.
+bool ChangeDirectory(const std::string& path);
 
 // Size, modification time and identity of a file, to notice that a file read earlier has changed.
 struct FileStamp {

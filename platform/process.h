@@ -1,11 +1,31 @@
-// What the process costs the machine.
+// The process itself: what it costs the machine, where its program lives, and the signals that
+// end it.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace orv::platform {
 
 // Peak resident memory of the process, in bytes.
 uint64_t PeakResidentBytes();
+// Resident memory now, in bytes (0 when it cannot be read).
+uint64_t ResidentBytes();
+
+// The full path of the running program ("" when it cannot be found).
+std::string ExecutablePath();
+
+// From now on SIGTERM, SIGINT and SIGHUP only set a flag that StopRequested() reports, so the
+// program can end through its ordinary shutdown (the desktop's state put back) and exit 0.
+void CatchStopSignals();
+bool StopRequested();
+// Sets the flag as a signal would (tests, and a host that wants to end the run).
+void RequestStop();
+
+// Calls `last_words` once when the process is about to die of a fault (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT), then lets the signal do what it does by default. It runs inside the signal
+// handler: keep it to putting back what must not stay (gamma ramp, display mode). Null removes
+// it.
+void SetFaultHandler(void (*last_words)());
 
 }  // namespace orv::platform

@@ -1,0 +1,20 @@
+// The full-screen saver: the scene on the primary display, a black window on every other one,
+// the frame loop until the user (or a signal) ends it, and the desktop put back as it was.
+#pragma once
+
+#include "app/command_line.h"
+#include "platform/display.h"
+
+namespace orv {
+
+struct SaverOptions {
+    bool verbose = false;  // start-up milestones with their times on stderr
+};
+
+// Runs the saver on `display` with the monitor table of `app` and the current settings (the
+// archive path set). Returns the process exit status: 0 when the run ended as it should (input,
+// signal), 1 when it could not start; the display mode, cursor and gamma ramp are put back on
+// every way out.
+int RunSaver(SaverApp& app, platform::Display& display, const SaverOptions& options);
+
+}  // namespace orv

@@ -1,0 +1,92 @@
+#include "app/startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/monitors.h"
+#include "app/settings.h"
+#include "app/settings_store.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "resources/archive.h"
+
+namespace orv {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+bool HoldsArchive(const std::string& folder) {
+    return platform::IsRegularFile(folder + "/data.sdd");
+}
+
+}  // namespace
+
+std::string DefaultDataFolder() {
+    const std::string exe = platform::ExecutablePath();
+    const std::string build_dir = ORVELLO_BUILD_DIR;
+    if (!exe.empty() && exe.compare(0, build_dir.size() + 1, build_dir + "/") == 0 &&
+        HoldsArchive(ORVELLO_BUILD_DATA_DIR))
+        return ORVELLO_BUILD_DATA_DIR;
+    if (!exe.empty()) {
+        const std::string beside = FolderOf(FolderOf(exe)) + "/share/orvello";
+        if (HoldsArchive(beside)) return beside;
+    }
+    return ORVELLO_INSTALLED_DATA_DIR;
+}
+
+void LoadUserSettings(platform::Display* display) {
+    SettingsDefaults defaults;
+    if (display) {
+        for (const platform::DisplayInfo& info : display->Displays()) {
+            if (!info.primary) continue;
+            defaults.width = static_cast<uint32_t>(info.mode.width);
+            defaults.height = static_cast<uint32_t>(info.mode.height);
+            if (info.mode.bitsPerPixel > 0) defaults.depth = static_cast<uint32_t>(info.mode.bitsPerPixel);
+        }
+    }
+    defaults.dataPath = DefaultDataFolder();
+    LoadSettings(DefaultSettingsPath(), defaults, &CurrentSettings());
+}
+
+Startup InitApp(SaverApp& app, const std::string& data_override) {
+    Startup startup;
+    startup.display = platform::OpenDisplay(&startup.displayError);
+    LoadUserSettings(startup.display.get());
+    Settings& settings = CurrentSettings();
+
+    std::vector<DisplayReport> reports;
+    const platform::DisplayInfo* primary = nullptr;
+    std::vector<platform::DisplayInfo> displays;
+    if (startup.display) displays = startup.display->Displays();
+    for (const platform::DisplayInfo& info : displays) {
+        DisplayReport r;
+        r.x = info.rect.left;
+        r.y = info.rect.top;
+        r.width = info.rect.width();
+        r.height = info.rect.height();
+        r.primary = info.primary;
+        reports.push_back(r);
+        if (info.primary && !primary) primary = &info;
+    }
+    app.monitors = EnumerateMonitors(reports);
+
+    if (settings.useDesktop && primary) {
+        settings.width = static_cast<uint32_t>(primary->mode.width);
+        settings.height = static_cast<uint32_t>(primary->mode.height);
+        if (primary->mode.bitsPerPixel > 0) settings.depth = static_cast<uint32_t>(primary->mode.bitsPerPixel);
+    }
+
+    if (!data_override.empty()) {
+        std::snprintf(settings.path, sizeof settings.path, "%s", data_override.c_str());
+    }
+    // A folder that cannot be entered leaves the working directory as it was; the archive is
+    // still looked for in the named folder, so the error names it.
+    platform::ChangeDirectory(settings.path);
+    SetArchivePath(settings.path[0] ? std::string(settings.path) + "/data.sdd" : "data.sdd");
+    return startup;
+}
+
+}  // namespace orv

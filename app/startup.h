@@ -1,0 +1,34 @@
+// Start-up of the desktop run modes: the settings, the displays and the monitor table, the
+// desktop's mode when UseDesktop is on, and the data folder.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/command_line.h"
+#include "platform/display.h"
+
+namespace orv {
+
+// The folder of the data that comes with the program: the build tree's demo scene when the
+// program runs from its build tree, else the installed data folder next to the program
+// (PREFIX/share/orvello beside PREFIX/bin), else the folder it was configured to install to.
+std::string DefaultDataFolder();
+
+// Loads the user's settings into CurrentSettings() (defaults from the primary display and
+// DefaultDataFolder()). Reports a damaged settings file once, on stderr.
+void LoadUserSettings(platform::Display* display);
+
+// What the desktop modes start with.
+struct Startup {
+    std::unique_ptr<platform::Display> display;  // null when there is none
+    std::string displayError;                     // why, then
+};
+
+// Opens the display, loads the settings, fills the monitor table and, with UseDesktop on,
+// takes Width, Height and Depth from the primary display's current mode. Then makes the data
+// folder (setting Path, or `data_override` when not empty) the working directory and points
+// the archive at its "data.sdd".
+Startup InitApp(SaverApp& app, const std::string& data_override);
+
+}  // namespace orv
