@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Orvello (with its demo scene, build/content/data.sdd) and shows
-# the demo scene. Until the windowed saver exists, it renders a few seconds of the scene
-# offscreen and leaves the frames as PNG files in out/demo/.
+# Sets up the machine, builds Orvello with its demo scene (build/content/data.sdd) and shows it:
+# on a machine with a display, the full-screen saver (any key or click ends it); without one,
+# a few seconds of the scene rendered offscreen as PNG files in out/demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
 
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    # Only what running needs: the program and the demo scene.
+    cmake --build build --target orvello orvello_content
+    echo "run: starting the saver on the demo scene (any key or click ends it)"
+    exec ./build/app/orvello /s --data build/content
+fi
+
+cmake --build build --target orvello orvello_content
 out=out/demo
 rm -rf "$out"
-echo "run: rendering the demo scene offscreen (10 s at 60 frames/s, every 2nd second kept)"
+echo "run: no display here; rendering the demo scene offscreen (10 s at 60 frames/s, every 2nd second kept)"
 ./build/app/orvello --render "$out" --data build/content --frames 600 --every 120 --seed 1 --fps
 echo "run: the demo scene's frames are in $out/:"
 ls "$out"

@@ -16,7 +16,7 @@ packages=(
   # archive, images, music
   libunarr-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libvorbis-dev
   # windowed tests and screenshots
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth xdotool x11-apps x11-utils imagemagick
 )
 
 missing=()
