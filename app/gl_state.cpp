@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/settings.h"
+#include "objects/draw_support.h"
 
 #ifndef GL_LIGHT_MODEL_COLOR_CONTROL
 #define GL_LIGHT_MODEL_COLOR_CONTROL 0x81F8
@@ -16,10 +17,41 @@
 namespace orv {
 
 namespace {
+
+constexpr double kFrustumHalfHeight = 40.0;
+constexpr double kFrustumNear = 80.0;
+constexpr double kFrustumFar = 5000000.0;
+
 platform::Window* g_display_window = nullptr;
+
+// The ramp that was in force before ours, to be put back at the end.
+struct SavedGamma {
+    bool pending = false;  // we have set (or tried to set) a ramp since the last restore
+    bool saved = false;    // `ramp` holds the ramp read before ours
+    platform::GammaRamp ramp{};
+};
+SavedGamma g_gamma;
+
+// Sets the brightness ramp, first remembering the ramp in force (the user's calibration or
+// night light) so that RestoreGammaRamp can put it back. Only the first call before a restore
+// reads: a later one would read our own ramp. A refused ramp still counts as set, since the
+// display may have taken part of it.
+void SetBrightnessRamp(float exponent) {
+    if (!g_display_window) return;
+    if (!g_gamma.pending) {
+        g_gamma.saved = g_display_window->GetGammaRamp(&g_gamma.ramp);
+        g_gamma.pending = true;
+    }
+    SetGammaRamp(exponent, exponent, exponent);
 }
 
-void SetDisplayWindow(platform::Window* window) { g_display_window = window; }
+}  // namespace
+
+void SetDisplayWindow(platform::Window* window) {
+    // A ramp kept for restoring belongs to the old window's display.
+    if (window != g_display_window) g_gamma = SavedGamma{};
+    g_display_window = window;
+}
 platform::Window* DisplayWindow() { return g_display_window; }
 
 float GammaExponent(uint32_t gamma) {
@@ -54,10 +86,9 @@ bool InitOpenGL() {
     glViewport(0, 0, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height));
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 
-    // A fixed 4:3 frustum whatever the window's proportions.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glFrustum(-53.333334922790527, 53.333334922790527, -40.0, 40.0, 80.0, 5000000.0);
+    LoadSceneFrustum(static_cast<int>(s.width), static_cast<int>(s.height));
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
@@ -91,13 +122,24 @@ bool InitOpenGL() {
 
     if (!s.defGamma) {
         const float e = GammaExponent(s.gamma);
-        SetGammaRamp(e, e, e);
+        SetBrightnessRamp(e);
     }
     return true;
 }
 
-void RestoreGammaRamp() {
-    if (!CurrentSettings().defGamma) SetGammaRamp(1.0f, 1.0f, 1.0f);
+void LoadSceneFrustum(int width, int height) {
+    // The vertical extent is fixed; the horizontal one follows the window. Multiplied in double
+    // from the float proportions, a 4:3 window gets the half-width 53.333334922790527 exactly.
+    const double half_width = kFrustumHalfHeight * static_cast<double>(ViewAspect(width, height));
+    glFrustum(-half_width, half_width, -kFrustumHalfHeight, kFrustumHalfHeight, kFrustumNear,
+              kFrustumFar);
+}
+
+bool RestoreGammaRamp() {
+    if (!g_gamma.pending || !g_display_window) return false;
+    g_gamma.pending = false;
+    return g_display_window->SetGammaRamp(g_gamma.saved ? g_gamma.ramp
+                                                        : BuildGammaRamp(1.0f, 1.0f, 1.0f));
 }
 
 }  // namespace orv

@@ -26,7 +26,7 @@ void LoadRun(RunHost& host) {
     });
     SceneLoadSteps steps;
     steps.afterTextures = BuildDigitGlyphs;
-    steps.viewWidth = CurrentSettings().width;
+    steps.viewHeight = CurrentSettings().height;
     LoadSceneContent(scene, steps);
     SetLoadProgressCallback(nullptr);
 }

@@ -93,7 +93,7 @@ void Billboard::Draw(const FrameContext& frame) {
 
     if (env) {
         position = camera.eye + anchor;
-        PushEnvProjection(fov);
+        PushEnvProjection(fov, ViewAspect(frame.width, frame.height));
     }
     if (attachedTo) {
         position = attachedTo->position + anchor.y * NormalizeOr(camera.up, Vec3(0, 1, 0));

@@ -12,16 +12,23 @@ Vec3 NormalizeOr(const Vec3& v, const Vec3& fallback) {
     return v / length;
 }
 
-void LoadEnvFrustum(float fov) {
-    const float half_width = 1.3333334f * fov;  // the 4:3 shape of the scene's own frustum
+float ViewAspect(int width, int height) {
+    if (width <= 0 || height <= 0) return 4.0f / 3.0f;
+    // Both sides are exact in float and the quotient is rounded once: every 4:3 size gives
+    // the same float as 4 / 3.
+    return static_cast<float>(width) / static_cast<float>(height);
+}
+
+void LoadEnvFrustum(float fov, float aspect) {
+    const float half_width = aspect * fov;
     glLoadIdentity();
     glFrustum(-half_width, half_width, -fov, fov, 1.0, 1000.0);
 }
 
-void PushEnvProjection(float fov) {
+void PushEnvProjection(float fov, float aspect) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
-    LoadEnvFrustum(fov);
+    LoadEnvFrustum(fov, aspect);
     glMatrixMode(GL_MODELVIEW);
 }
 

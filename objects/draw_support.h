@@ -13,12 +13,19 @@ namespace orv {
 // direction is harmless, NaN in a matrix or vertex is not.
 Vec3 NormalizeOr(const Vec3& v, const Vec3& fallback);
 
+// Width / height of a view, the proportions the scene's perspectives are given so that a
+// sphere stays round on any window. A 4:3 view gives exactly 1.3333334f, the factor the fixed
+// 4:3 frustums were written with, so 4:3 pictures keep every bit. A view with no area counts
+// as 4:3.
+float ViewAspect(int width, int height);
+
 // Replaces the current matrix (the caller has selected and pushed the projection) by the
-// frustum of "env" objects: 4:3 with half-height `fov` at the near distance 1, far 1000.
-void LoadEnvFrustum(float fov);
+// frustum of "env" objects: half-height `fov` and half-width `fov` x `aspect` at the near
+// distance 1, far 1000.
+void LoadEnvFrustum(float fov, float aspect);
 
 // On the projection stack: push, then LoadEnvFrustum; the modelview matrix is current after.
-void PushEnvProjection(float fov);
+void PushEnvProjection(float fov, float aspect);
 // Pops the projection pushed by PushEnvProjection; the modelview matrix is current after.
 void PopEnvProjection();
 

@@ -17,9 +17,13 @@
 namespace orv {
 namespace {
 
-// Sizes in object files are pixels of an 800-pixel-wide display.
-float ScaleToWidth(const ParseContext& ctx, float pixels) {
-    return pixels * static_cast<float>(ctx.viewWidth) / 800.0f;
+// Sizes in object files are pixels of an 800 x 600 display. They follow the view's height, as
+// the scene's perspective does, so a flare keeps its size against the scene on any proportions.
+// Computed as the width of a 4:3 view of that height over 800, which gives a 4:3 view exactly
+// the figures of the width it has.
+float ScaleToView(const ParseContext& ctx, float pixels) {
+    const float width_at_4_3 = static_cast<float>(ctx.viewHeight * 4.0 / 3.0);
+    return pixels * width_at_4_3 / 800.0f;
 }
 
 // Rates in object files are per frame at 60 frames per second.
@@ -48,7 +52,7 @@ void ReadLensLines(ParseContext& ctx, Flare& f, char* line) {
     if (!ReadLensLine(ctx, line)) return;
     float size = 0.0f;
     if (ScanKeyword(ctx, line, "lenseffect size", 1, "\tsize %f", &size) == 1)
-        f.lensSize = ScaleToWidth(ctx, size);
+        f.lensSize = ScaleToView(ctx, size);
     for (int slot = 0; slot < Flare::kLensSlots; ++slot) {
         if (!ReadLensLine(ctx, line)) return;
         char path[kLineBufferSize];
@@ -62,7 +66,7 @@ void ReadFlareLine(ParseContext& ctx, Flare& f, char* line) {
     float v = 0.0f;
     Vec3 vec;
     if (StartsWith(line, "size") && ScanKeyword(ctx, line, "size", 1, "size %f", &v) == 1)
-        f.spriteSize = ScaleToWidth(ctx, v);
+        f.spriteSize = ScaleToView(ctx, v);
     if (StartsWith(line, "flash") && ScanKeyword(ctx, line, "flash", 1, "flash %f)", &v) == 1)
         f.flashAmount = v;
     if (StartsWith(line, "lumin") && ScanKeyword(ctx, line, "lumin", 1, "lumin %f)", &v) == 1)
@@ -184,7 +188,7 @@ void Flare::Draw(const FrameContext& frame) {
     glPushMatrix();
     if (envOn) {
         position = camera.eye + anchor;
-        LoadEnvFrustum(envFov);
+        LoadEnvFrustum(envFov, ViewAspect(frame.width, frame.height));
     }
     if (parentObject) {
         const SceneObject& p = *parentObject;

@@ -26,7 +26,7 @@ struct ParseContext {
     ObjectList& target;               // the new object goes here; "parent" names are found here
     ObjectStore& store;               // keeps the new object
     const SceneResources& resources;  // texture ids and geometry display lists
-    uint32_t viewWidth;               // pixels; flare sizes are written for an 800-pixel view
+    uint32_t viewHeight;              // pixels; flare sizes are written for a 600-pixel view
 };
 
 // A begin line whose text after "begin" is ignored (the kinds without names).

@@ -154,7 +154,7 @@ void Sphere::Draw(const FrameContext& frame) {
         position = camera.eye;
         glDisable(GL_LIGHTING);
         glDisable(GL_DEPTH_TEST);
-        PushEnvProjection(fov);
+        PushEnvProjection(fov, ViewAspect(frame.width, frame.height));
     }
     if (unlit) glDisable(GL_LIGHTING);
     // Update places a satellite relative to its parent; the parent's position is added here.

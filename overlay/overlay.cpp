@@ -9,6 +9,10 @@
 namespace orv {
 namespace {
 
+constexpr double kOverlayHeight = 600.0;
+// The clock's left end lies this far from the overlay's right edge.
+constexpr double kClockFromRight = 275.0;
+
 constexpr int kGlyphCount = 13;
 constexpr float kGlyphSize = 40.0f;
 constexpr float kGlyphAdvance = 28.0f;  // 0.7 of a glyph
@@ -63,8 +67,14 @@ void AppendTwoDigits(std::string& text, int value, const char* suffix) {
 
 }  // namespace
 
+double OverlayWidth(int view_width, int view_height) {
+    if (view_width <= 0 || view_height <= 0) return 800.0;
+    // 600 x width is exact, and so is the quotient for every 4:3 view.
+    return kOverlayHeight * view_width / view_height;
+}
+
 void BeginOverlay2D(int view_width, int view_height) {
-    Begin2D(800.0, 600.0, view_width, view_height);
+    Begin2D(OverlayWidth(view_width, view_height), kOverlayHeight, view_width, view_height);
 }
 void EndOverlay2D() { End2D(); }
 
@@ -140,7 +150,9 @@ void DrawClock(int hour, int minute, int second, bool twelve_hour, int view_widt
     glColor4f(1, 1, 1, 1);
     const std::string text = ClockText(hour, minute, second, twelve_hour);
     glEnable(GL_BLEND);
-    DrawDigits(525, 2, text.c_str());
+    // Placed from the right edge, so that it stays in the corner on wide views.
+    glTranslated(OverlayWidth(view_width, view_height) - kClockFromRight, 0.0, 0.0);
+    DrawDigits(0, 2, text.c_str());
     EndOverlay2D();
 }
 
@@ -166,9 +178,10 @@ void DrawLoadingScreen(int view_width, int view_height) {
     glBindTexture(GL_TEXTURE_2D, g_sign_image);
     BeginOverlay2D(view_width, view_height);
     glColor4f(1, 1, 1, 1);
-    CentredQuad(400, 350, 110, 110);
+    const float centre = static_cast<float>(OverlayWidth(view_width, view_height) / 2.0);
+    CentredQuad(centre, 350, 110, 110);
     glBindTexture(GL_TEXTURE_2D, g_load_image);
-    CentredQuad(400, 140, 100, 100);
+    CentredQuad(centre, 140, 100, 100);
     EndOverlay2D();
 }
 

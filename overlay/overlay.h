@@ -9,11 +9,15 @@ namespace orv {
 
 class SceneResources;
 
-// An 800 x 600 virtual screen over the whole view of `view_width` x `view_height` pixels,
-// origin at the lower left, whatever the view size. Turns depth test and lighting off; End
-// turns them back on.
+// A virtual screen 600 units high over the whole view of `view_width` x `view_height` pixels,
+// origin at the lower left, as wide as the view's proportions make it (OverlayWidth): 800 x 600
+// on a 4:3 view. Units stay square, so the digits keep their shape on any window. Turns depth
+// test and lighting off; End turns them back on.
 void BeginOverlay2D(int view_width, int view_height);
 void EndOverlay2D();
+// The overlay's width in units: 600 x view_width / view_height (exactly 800 on 4:3); 800 for a
+// view with no area.
+double OverlayWidth(int view_width, int view_height);
 // The same in the view's pixels.
 void BeginPixel2D(int view_width, int view_height);
 void EndPixel2D();
@@ -28,15 +32,15 @@ void DrawDigits(int32_t x, int32_t y, const char* text);
 
 // The clock's text: "HH:MM:SS", plus ';' (before noon) or '<' (after noon) in 12-hour mode.
 std::string ClockText(int hour, int minute, int second, bool twelve_hour);
-// Draws the clock for the given local time at the bottom right of the view. Enters and leaves
-// the overlay mode itself.
+// Draws the clock for the given local time at the bottom right of the view (275 units from its
+// right edge: x = 525 on 4:3). Enters and leaves the overlay mode itself.
 void DrawClock(int hour, int minute, int second, bool twelve_hour, int view_width, int view_height);
-// Draws a frame count at the top left; called inside the overlay mode.
+// Draws a frame count at the top left (4, 558); called inside the overlay mode.
 void DrawFrameRate(int32_t count);
 
 // Loads "load.jpg" and "sign.jpg" for the loading screen into `resources`, which keeps them.
 void LoadLoadingImages(SceneResources& resources);
-// Draws the loading screen over the view (between a clear and a swap).
+// Draws the loading screen, centred across the view (between a clear and a swap).
 void DrawLoadingScreen(int view_width, int view_height);
 
 }  // namespace orv

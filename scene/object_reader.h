@@ -17,12 +17,12 @@ namespace orv {
 ObjectKind ClassifyLine(const char* line);
 
 // What object files are read into and against: the store that keeps every object read, the
-// texture and geometry lookups ("geometry" lines load into them), and the width in pixels of
-// the view, which flare sizes scale to.
+// texture and geometry lookups ("geometry" lines load into them), and the height in pixels of
+// the view, which flare sizes scale with.
 struct ObjectLoad {
     ObjectStore& store;
     SceneResources& resources;
-    uint32_t viewWidth;
+    uint32_t viewHeight;
 };
 
 // Reads one object description file into `target`.

@@ -15,7 +15,7 @@ void LoadSceneContent(Scene& scene, const SceneLoadSteps& steps) {
     camera.look = Vec3(0.0f, 0.0f, -1.0f);
     camera.up = Vec3(0.0f, 1.0f, 0.0f);
 
-    const ObjectLoad load{scene.objects, scene.resources, steps.viewWidth};
+    const ObjectLoad load{scene.objects, scene.resources, steps.viewHeight};
     LoadEnvironments(scene.environments, load, "env.txt");
     LoadWorlds(scene.worlds, scene.environments, load, "worlds.txt");
 }

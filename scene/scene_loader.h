@@ -13,9 +13,9 @@ struct SceneLoadSteps {
     // Called between the texture list and the built-in geometry (the saver builds its digit
     // glyphs there).
     void (*afterTextures)(const SceneResources& resources) = nullptr;
-    // The width in pixels of the view the scene is shown in; flare sizes in object files are
-    // written for an 800-pixel view and scaled to this one.
-    uint32_t viewWidth = 800;
+    // The height in pixels of the view the scene is shown in; flare sizes in object files are
+    // written for an 800 x 600 view and scaled by this height.
+    uint32_t viewHeight = 600;
 };
 
 // Loads the scene into `scene`, which is expected to be empty.

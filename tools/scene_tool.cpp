@@ -163,7 +163,7 @@ int RunDump(int argc, char** argv) {
     orv::ClearDiagnostics();
     orv::SceneLoadSteps load_steps;
     load_steps.afterTextures = orv::BuildDigitGlyphs;
-    load_steps.viewWidth = orv::CurrentSettings().width;
+    load_steps.viewHeight = orv::CurrentSettings().height;
     orv::Scene scene;
     orv::LoadSceneContent(scene, load_steps);
     orv::World* world = nullptr;

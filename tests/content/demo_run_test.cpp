@@ -43,7 +43,7 @@ protected:
         CurrentRun() = SceneRun{};
         SceneLoadSteps steps;
         steps.afterTextures = BuildDigitGlyphs;
-        steps.viewWidth = kWidth;
+        steps.viewHeight = kHeight;
         LoadSceneContent(CurrentRun().scene, steps);
         SeedRandom(1);
         StartRun();

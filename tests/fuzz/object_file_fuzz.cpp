@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv::SceneResources resources;
     orv::ObjectList list;
     orv::SharedObjectFile().OpenBytes("fuzz.txt", data, size);
-    orv::ReadOpenObjectFile({store, resources, 800}, list);
+    orv::ReadOpenObjectFile({store, resources, 600}, list);
     for (int step = 0; step < 3; ++step) orv::UpdateList(list, step == 0 ? 0.0 : 0.4);
     return 0;
 }

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     orv::ClearDiagnostics();
     orv::Scene scene;
-    const orv::ObjectLoad load{scene.objects, scene.resources, 800};
+    const orv::ObjectLoad load{scene.objects, scene.resources, 600};
     orv::EnvironmentList& environments = scene.environments;
     orv::WorldList& worlds = scene.worlds;
     orv::MemFile file;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,17 +15,18 @@ namespace {
 
 using namespace testing;
 
-// Flare sizes are given for an 800-pixel-wide display; these tests read them for 1600.
-constexpr uint32_t kViewWidth = 1600;
+// Flare sizes are given for an 800 x 600 display; these tests read them for a view twice as
+// high.
+constexpr uint32_t kViewHeight = 1200;
 
 class FlareTest : public ::testing::Test {
   protected:
     static Flare* ReadFlare(const std::string& body) {
-        SceneObject* object = ReadOne("flare", body, kViewWidth);
+        SceneObject* object = ReadOne("flare", body, kViewHeight);
         return object ? static_cast<Flare*>(object) : nullptr;
     }
     static ObjectList ReadFlareFile(const std::string& text) {
-        return ReadObjects(text, 1, kViewWidth);
+        return ReadObjects(text, 1, kViewHeight);
     }
 };
 
@@ -72,6 +74,35 @@ TEST_F(FlareTest, EachKeywordSetsItsFields) {
         EXPECT_TRUE(fields.duplicates.empty());
         for (const auto& [key, value] : c.fields) {
             EXPECT_EQ(fields[key], value) << c.body << ": " << key;
+        }
+    }
+}
+
+// Sizes follow the view's height, whatever its width: a flare keeps its size against the scene
+// on wide screens. On 4:3 views they are, to the bit, what the view's width over 800 gives.
+TEST_F(FlareTest, SizesScaleWithTheViewHeight) {
+    const struct {
+        uint32_t height;
+        float sprite;  // for "size 20"
+    } cases[] = {{600, 20.0f}, {720, 24.0f}, {768, 25.6f}, {1080, 36.0f}, {1200, 40.0f}};
+    for (const auto& c : cases) {
+        SceneObject* object = ReadOne(
+            "flare", "size 20\nlenseffect\n\tsize 10\n\ttexture a\n\ttexture b\n\ttexture c",
+            c.height);
+        ASSERT_NE(object, nullptr);
+        const Flare& flare = *static_cast<Flare*>(object);
+        EXPECT_FLOAT_EQ(flare.spriteSize, c.sprite) << c.height;
+        EXPECT_FLOAT_EQ(flare.lensSize, c.sprite / 2) << c.height;
+    }
+    // Sizes whose product with the height is not exact in float: the 4:3 views still get the
+    // width-based figures exactly.
+    for (const char* size : {"0.1", "33.3", "7.77"}) {
+        for (uint32_t width : {640u, 800u, 1024u, 1600u}) {
+            const uint32_t height = width * 3 / 4;
+            SceneObject* object = ReadOne("flare", std::string("size ") + size, height);
+            ASSERT_NE(object, nullptr);
+            const float expected = std::strtof(size, nullptr) * static_cast<float>(width) / 800.0f;
+            EXPECT_EQ(static_cast<Flare*>(object)->spriteSize, expected) << size << " " << width;
         }
     }
 }

@@ -68,8 +68,8 @@ inline std::map<std::string, std::string> Describe(const SceneObject& object) {
     return map.values;
 }
 
-// The view width the objects are read for unless a test gives one (the saver's default).
-constexpr uint32_t kTestViewWidth = 1024;
+// The view height the objects are read for unless a test gives one (the saver's default).
+constexpr uint32_t kTestViewHeight = 768;
 
 // Keeps every object the tests read for the rest of the test program, so that the lists they
 // get back stay valid.
@@ -81,28 +81,28 @@ inline ObjectStore& TestObjectStore() {
 // Reads `text` as the object file "objs.txt" into a fresh list, warnings cleared, drawing random
 // numbers from the generator as it stands.
 inline ObjectList ReadObjectsUnseeded(const std::string& text,
-                                      uint32_t view_width = kTestViewWidth) {
+                                      uint32_t view_height = kTestViewHeight) {
     ClearDiagnostics();
     ObjectList list;
     SceneResources resources;
     SharedObjectFile().OpenBytes("objs.txt", text.data(), text.size());
-    ReadOpenObjectFile({TestObjectStore(), resources, view_width}, list);
+    ReadOpenObjectFile({TestObjectStore(), resources, view_height}, list);
     return list;
 }
 
 // The same with the generator seeded first (loading draws random numbers in a fixed order).
 inline ObjectList ReadObjects(const std::string& text, uint32_t seed = 1,
-                              uint32_t view_width = kTestViewWidth) {
+                              uint32_t view_height = kTestViewHeight) {
     SeedRandom(seed);
-    return ReadObjectsUnseeded(text, view_width);
+    return ReadObjectsUnseeded(text, view_height);
 }
 
 // Reads one block of `kind` ("sphere", ...) whose body lines are `body`, with the generator as
 // the test left it; the object or null.
 inline SceneObject* ReadOne(const char* kind, const std::string& body,
-                            uint32_t view_width = kTestViewWidth) {
+                            uint32_t view_height = kTestViewHeight) {
     const ObjectList list = ReadObjectsUnseeded(
-        std::string(kind) + "\nbegin\n" + body + "\nend\nENDWORLD\n", view_width);
+        std::string(kind) + "\nbegin\n" + body + "\nend\nENDWORLD\n", view_height);
     return list.size() == 1 ? list[0] : nullptr;
 }
 

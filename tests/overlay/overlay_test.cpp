@@ -3,6 +3,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/gl_state.h"
 #include "app/settings.h"
 #include "platform/headless_gl.h"
@@ -27,6 +30,26 @@ TEST(ClockText, TwentyFourAndTwelveHourFormats) {
     for (const Case& c : cases) {
         EXPECT_EQ(ClockText(c.h, c.m, c.s, c.twelve), c.want) << c.h << ":" << c.m << ":" << c.s;
     }
+}
+
+// The smallest rectangle holding every lit pixel, in pixels from the lower-left corner (right
+// and top exclusive); all zero when nothing is lit.
+struct Box {
+    int left = 0, bottom = 0, right = 0, top = 0;
+};
+
+Box LitBox(const platform::HeadlessGL& gl) {
+    const std::vector<uint8_t> px = gl.ReadColor();
+    Box box{gl.width(), gl.height(), 0, 0};
+    for (int row = 0; row < gl.height(); ++row) {
+        for (int x = 0; x < gl.width(); ++x) {
+            if (px[(row * gl.width() + x) * 4] == 0) continue;
+            const int y = gl.height() - 1 - row;
+            box = {std::min(box.left, x), std::min(box.bottom, y), std::max(box.right, x + 1),
+                   std::max(box.top, y + 1)};
+        }
+    }
+    return box.right > 0 ? box : Box{};
 }
 
 // Digits drawn without a "textures\c.jpg" atlas appear as plain quads where the layout puts
@@ -66,6 +89,52 @@ TEST_F(OverlayPixels, ClockAtBottomRightAndRateAtTopLeft) {
     EXPECT_FALSE(AnyLit(px, 198, 200, 140, 150)) << "the clock ends inside the screen";
     EXPECT_TRUE(AnyLit(px, 1, 20, 1, 10));
     EXPECT_FALSE(AnyLit(px, 40, 130, 0, 130)) << "middle stays empty";
+}
+
+// The overlay is 600 units high and as wide as the view's proportions make it, so the clock
+// keeps its corner and the digits their square shape on wide views too. Drawn alone in a view
+// of its own size, each glyph is a plain 40 x 40 quad.
+TEST(OverlayLayout, ClockAndRateKeepTheirCornersAndShapeOnAnyProportions) {
+    EXPECT_EQ(OverlayWidth(1024, 768), 800.0);
+    EXPECT_EQ(OverlayWidth(640, 480), 800.0);
+    EXPECT_DOUBLE_EQ(OverlayWidth(1280, 720), 600.0 * 16 / 9);
+    EXPECT_EQ(OverlayWidth(0, 0), 800.0);
+
+    const struct {
+        int width, height;
+    } views[] = {{400, 300}, {640, 360}, {480, 300}, {375, 300}};  // 4:3, 16:9, 16:10, 5:4
+    for (const auto& v : views) {
+        SCOPED_TRACE(testing::Message() << v.width << "x" << v.height);
+        platform::HeadlessGL gl(v.width, v.height);
+        ASSERT_TRUE(gl.ok()) << gl.error();
+        Settings& s = CurrentSettings();
+        s.width = static_cast<uint32_t>(v.width);
+        s.height = static_cast<uint32_t>(v.height);
+        InitOpenGL();
+        BuildDigitGlyphs(SceneResources{});
+        const double unit = v.height / 600.0;  // pixels per overlay unit, either way
+        const double right = OverlayWidth(v.width, v.height) * unit;
+
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        DrawClock(13, 7, 9, true, v.width, v.height);  // 9 glyphs, 8 x 28 + 40 = 264 units
+        gl.Finish();
+        Box clock = LitBox(gl);
+        EXPECT_NEAR(clock.right, right - 11 * unit, 1.0) << "11 units from the right edge";
+        EXPECT_NEAR(clock.right - clock.left, 264 * unit, 1.0);
+        EXPECT_NEAR(clock.bottom, 2 * unit, 1.0) << "2 units above the bottom";
+        EXPECT_NEAR(clock.top - clock.bottom, 40 * unit, 1.0);
+
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        BeginOverlay2D(v.width, v.height);
+        DrawFrameRate(8);
+        EndOverlay2D();
+        gl.Finish();
+        Box rate = LitBox(gl);
+        EXPECT_NEAR(rate.left, 4 * unit, 1.0);
+        EXPECT_NEAR(rate.top, v.height - 2 * unit, 1.0) << "2 units below the top";
+        EXPECT_NEAR(rate.right - rate.left, rate.top - rate.bottom, 1.0) << "a square glyph";
+        EXPECT_NEAR(rate.top - rate.bottom, 40 * unit, 1.0);
+    }
 }
 
 TEST_F(OverlayPixels, ModesRestoreTheStateTheySwitchOff) {

@@ -25,7 +25,7 @@ ReadResult ReadText(const std::string& text) {
     SceneResources resources;
     SetLoadProgressCallback([&r] { ++r.progress; });
     SharedObjectFile().OpenBytes("objs.txt", text.data(), text.size());
-    ReadOpenObjectFile({r.store, resources, 800}, r.list);
+    ReadOpenObjectFile({r.store, resources, 600}, r.list);
     SetLoadProgressCallback(nullptr);
     return r;
 }

@@ -20,7 +20,7 @@ protected:
         ClearDiagnostics();
         progress_ = 0;
         SetLoadProgressCallback([this] { ++progress_; });
-        const ObjectLoad load{scene.objects, scene.resources, 800};
+        const ObjectLoad load{scene.objects, scene.resources, 600};
         LoadEnvironments(scene.environments, load, "env.txt");
         LoadWorlds(scene.worlds, scene.environments, load, "worlds.txt");
         SetLoadProgressCallback(nullptr);

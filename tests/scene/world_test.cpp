@@ -13,7 +13,7 @@ namespace {
 ObjectLoad TestLoad() {
     static ObjectStore store;
     static SceneResources resources;
-    return {store, resources, 800};
+    return {store, resources, 600};
 }
 
 EnvironmentList ReadEnv(const std::string& text) {
