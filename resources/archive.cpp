@@ -131,6 +131,7 @@ const char* DescribeStatus(ExtractStatus status) {
         case ExtractStatus::kTruncated: return "truncated";
         case ExtractStatus::kTooLarge: return "too large";
         case ExtractStatus::kCorrupt: return "corrupt";
+        case ExtractStatus::kUnpackerFailed: return "unpacker failed";
     }
     return "unknown";
 }

@@ -34,6 +34,8 @@ enum class ExtractStatus {
     kTruncated,
     kTooLarge,            // unpacked size beyond kMaxEntrySize
     kCorrupt,             // any other unpacking failure
+    kUnpackerFailed,      // the confined unpacker crashed, hit a limit or the deadline, or
+                          // the program has none
 };
 
 struct ExtractResult {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/portable.h"
+#include "resources/confined_job.h"
 #include "resources/crc32.h"
 
 namespace orv {
@@ -56,6 +57,76 @@ ExtractResult Failure(ExtractStatus status, std::string detail) {
     return r;
 }
 
+ExtractResult Success(unsigned char* data, size_t size) {
+    ExtractResult r;
+    r.status = ExtractStatus::kOk;
+    r.data = data;
+    r.size = static_cast<uint32_t>(size);
+    return r;
+}
+
+// ---- unpacking compressed entries ----------------------------------------------------------
+//
+// Compressed entries are unpacked by libunarr, never in this process: the reader copies the
+// entry's header and packed data into an archive of its own and hands a job to the confined
+// runner, whose process unpacks that copy and writes the bytes back. The sizes and the CRC are
+// checked here, as for stored entries.
+
+// Memory the unpacker may use. RAR 2.9 PPMd blocks ask for up to 256 MiB of model memory, the
+// LZ window is at most 4 MiB; the output goes out in chunks and needs no room of its own.
+constexpr uint64_t kUnpackMemoryBytes = 320ull * 1024 * 1024;
+
+// Time the unpacker may take: a fixed allowance for starting the process, plus time for the size
+// at a rate well below the library's slowest packing (PPMd: 7 MB/s on a 20 KB entry, model set-up
+// included; LZ: over 50 MB/s, on the 2-core build machine).
+uint32_t UnpackTimeMs(size_t unpacked_size) {
+    constexpr uint32_t kStartMs = 2000;
+    constexpr size_t kBytesPerMs = 2000;  // 2 MB/s
+    return kStartMs + static_cast<uint32_t>(unpacked_size / kBytesPerMs);
+}
+
+// Statuses of the unpacking work.
+constexpr int kUnpacked = 0;
+constexpr int kUnpackFailed = 1;     // the packed data could not be unpacked
+constexpr int kLastByteRefused = 2;  // the library refused the last byte (its own CRC check)
+constexpr int kEntryRefused = 3;     // the library would not open the entry
+constexpr int kOutputLost = 4;       // nobody reads the output any more
+
+// Unpacks the entry in chunks and writes them out. The library checks the CRC after the last
+// byte; unpacking that byte on its own tells damaged packed data (an earlier failure) from a CRC
+// mismatch, which the caller finds itself.
+int StreamEntry(ar_archive* archive, size_t size, const ConfinedWrite& write) {
+    unsigned char chunk[64 * 1024];
+    size_t left = size - 1;
+    while (left > 0) {
+        const size_t take = left < sizeof chunk ? left : sizeof chunk;
+        if (!ar_entry_uncompress(archive, chunk, take)) return kUnpackFailed;
+        if (!write(chunk, take)) return kOutputLost;
+        left -= take;
+    }
+    chunk[0] = 0;
+    const bool last_ok = ar_entry_uncompress(archive, chunk, 1);
+    if (!write(chunk, 1)) return kOutputLost;
+    return last_ok ? kUnpacked : kLastByteRefused;
+}
+
+// The work of the confined process: unpacks the entry at `entry_at` of `archive` (the copy made
+// before the process started), `size` bytes, and writes them out.
+int UnpackEntry(const std::vector<unsigned char>& archive, uint64_t entry_at, size_t size,
+                const ConfinedWrite& write) {
+    ar_stream* stream = ar_open_memory(archive.data(), archive.size());
+    if (!stream) return kEntryRefused;
+    ar_archive* ar = ar_open_rar_archive(stream);
+    int status = kEntryRefused;
+    if (ar && ar_parse_entry_at(ar, static_cast<off64_t>(entry_at)) &&
+        ar_entry_get_size(ar) == size) {
+        status = StreamEntry(ar, size, write);
+    }
+    if (ar) ar_close_archive(ar);
+    ar_close(stream);
+    return status;
+}
+
 // The header CRC is the low half of a CRC-32 over the header from its type byte. RAR 2.0x kept
 // archive and file comments inside the main and file headers and left them out of the CRC.
 bool HeaderCrcHolds(const unsigned char* h, size_t head_size) {
@@ -81,8 +152,6 @@ public:
     virtual uint64_t Size() const = 0;
     // Reads exactly `count` bytes at `offset`, or returns false.
     virtual bool ReadAt(uint64_t offset, void* destination, size_t count) = 0;
-    // A libunarr stream over the same bytes, for unpacking; null on failure.
-    virtual ar_stream* OpenStream() = 0;
     std::string error;  // why the source could not be opened; empty when it is usable
 };
 
@@ -90,7 +159,7 @@ namespace {
 
 class FileSource : public RarArchive::Source {
 public:
-    explicit FileSource(const std::string& path) : path_(path) {
+    explicit FileSource(const std::string& path) {
         file_ = std::fopen(path.c_str(), "rb");
         if (!file_) {
             error = Format("cannot open archive %s: %s", path.c_str(), std::strerror(errno));
@@ -114,10 +183,8 @@ public:
         if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
         return std::fread(destination, 1, count, file_) == count;
     }
-    ar_stream* OpenStream() override { return ar_open_file(path_.c_str()); }
 
 private:
-    std::string path_;
     std::FILE* file_ = nullptr;
     uint64_t size_ = 0;
 };
@@ -132,7 +199,6 @@ public:
         if (count) std::memcpy(destination, bytes_ + offset, count);
         return true;
     }
-    ar_stream* OpenStream() override { return size_ ? ar_open_memory(bytes_, size_) : nullptr; }
 
 private:
     const unsigned char* bytes_;
@@ -405,51 +471,88 @@ ExtractResult RarArchive::ExtractStored(const ArchiveEntryInfo& e) {
 
 ExtractResult RarArchive::ExtractPacked(const ArchiveEntryInfo& e) {
     const char* name = e.name.c_str();
-    ar_stream* stream = source_->OpenStream();
-    if (!stream) return Failure(ExtractStatus::kArchiveUnreadable, "cannot reopen the archive");
-    ar_archive* archive = ar_open_rar_archive(stream);
-    if (!archive) {
-        ar_close(stream);
-        return Failure(ExtractStatus::kCorrupt, "the unpacker cannot open the archive");
-    }
     const size_t n = static_cast<size_t>(e.unpacked_size);
-    ExtractResult r;
-    bool body_ok = false, last_ok = false;
-    if (ar_parse_entry_at(archive, static_cast<int64_t>(e.header_offset)) &&
-        ar_entry_get_size(archive) == n) {
-        r.data = n ? static_cast<unsigned char*>(std::malloc(n)) : nullptr;
-        if (n && r.data) {
-            // The unpacker checks the CRC after the last byte. Unpacking that byte on its own
-            // tells damaged packed data (an earlier failure) from a CRC mismatch.
-            body_ok = n == 1 || ar_entry_uncompress(archive, r.data, n - 1);
-            last_ok = body_ok && ar_entry_uncompress(archive, r.data + n - 1, 1);
-        } else {
-            body_ok = last_ok = n == 0;
-        }
-    }
-    ar_close_archive(archive);
-    ar_close(stream);
-    const uint32_t crc = body_ok ? Crc32(r.data, n) : 0;
-    if (!body_ok) {
-        std::free(r.data);
-        return Failure(ExtractStatus::kCorrupt,
-                       Format("the packed data of '%s' is damaged (unpacking failed)", name));
-    }
-    if (crc != e.crc) {
-        std::free(r.data);
+    if (n == 0) {
+        // Nothing to unpack: the CRC of no bytes is 0.
+        if (e.crc == 0) return Success(nullptr, 0);
         return Failure(ExtractStatus::kCrcMismatch,
                        Format("CRC mismatch in '%s': the header says %08" PRIx32
-                              ", the unpacked data gives %08" PRIx32,
-                              name, e.crc, crc));
+                              " for an empty entry",
+                              name, e.crc));
     }
-    if (!last_ok) {
-        std::free(r.data);
-        return Failure(ExtractStatus::kCorrupt,
-                       Format("the packed data of '%s' is damaged (unpacking failed)", name));
+    const ConfinedRunner& run = CurrentConfinedRunner();
+    if (!run) {
+        return Failure(ExtractStatus::kUnpackerFailed,
+                       Format("'%s' is compressed, and this program has no confined unpacker to "
+                              "unpack it with",
+                              name));
     }
-    r.status = ExtractStatus::kOk;
-    r.size = static_cast<uint32_t>(n);
-    return r;
+    if (e.packed_size > kMaxEntrySize) {
+        return Failure(ExtractStatus::kTooLarge,
+                       Format("'%s' is %llu bytes packed, beyond the limit of %llu", name,
+                              static_cast<unsigned long long>(e.packed_size),
+                              static_cast<unsigned long long>(kMaxEntrySize)));
+    }
+    std::vector<unsigned char> alone;
+    uint64_t entry_at = 0;
+    if (!CopyEntryAlone(e, &alone, &entry_at)) {
+        return Failure(ExtractStatus::kTruncated, Format("cannot read the data of '%s'", name));
+    }
+    ExtractResult r;
+    r.data = static_cast<unsigned char*>(std::malloc(n));
+    if (!r.data) {
+        return Failure(ExtractStatus::kTooLarge, Format("out of memory for '%s'", name));
+    }
+
+    ConfinedJob job;
+    job.name = e.name;
+    job.work = [&alone, entry_at, n](const ConfinedWrite& write) {
+        return UnpackEntry(alone, entry_at, n, write);
+    };
+    job.memory_bytes = kUnpackMemoryBytes;
+    job.time_ms = UnpackTimeMs(n);
+    job.output = r.data;
+    job.capacity = n;
+    const ConfinedResult done = run(job);
+
+    std::string problem;
+    ExtractStatus status = ExtractStatus::kCorrupt;
+    if (!done.finished) {
+        status = ExtractStatus::kUnpackerFailed;
+        problem = Format("the unpacker of '%s' %s", name, done.failure.c_str());
+    } else if (done.status != kUnpacked && done.status != kLastByteRefused) {
+        problem = Format("the packed data of '%s' is damaged (unpacking failed)", name);
+    } else if (done.produced != n) {
+        problem = Format("the unpacker gave %zu of the %zu bytes of '%s'", done.produced, n,
+                         name);
+    } else if (const uint32_t crc = Crc32(r.data, n); crc != e.crc) {
+        status = ExtractStatus::kCrcMismatch;
+        problem = Format("CRC mismatch in '%s': the header says %08" PRIx32
+                         ", the unpacked data gives %08" PRIx32,
+                         name, e.crc, crc);
+    } else if (done.status == kLastByteRefused) {
+        problem = Format("the packed data of '%s' is damaged (unpacking failed)", name);
+    } else {
+        return Success(r.data, n);
+    }
+    std::free(r.data);
+    return Failure(status, problem);
+}
+
+bool RarArchive::CopyEntryAlone(const ArchiveEntryInfo& e, std::vector<unsigned char>* out,
+                                uint64_t* entry_at) {
+    const size_t head_size = static_cast<size_t>(e.data_offset - e.header_offset);
+    const size_t packed = static_cast<size_t>(e.packed_size);
+    out->assign(kRarMarker, kRarMarker + sizeof kRarMarker);
+    // A plain main header: no comment, not solid, no encrypted headers.
+    unsigned char main[kMainHeaderSize] = {0, 0, kMainHead, 0, 0, kMainHeaderSize, 0};
+    const uint32_t crc = Crc32(main + 2, sizeof main - 2);
+    main[0] = static_cast<unsigned char>(crc);
+    main[1] = static_cast<unsigned char>(crc >> 8);
+    out->insert(out->end(), main, main + sizeof main);
+    *entry_at = out->size();
+    out->resize(out->size() + head_size + packed);
+    return source_->ReadAt(e.header_offset, out->data() + *entry_at, head_size + packed);
 }
 
 }  // namespace orv

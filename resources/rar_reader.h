@@ -2,9 +2,10 @@
 //
 // The walker reads every block header once, checks its CRC and its sizes against the file, and
 // keeps the file headers (ArchiveEntryInfo) with a name index. Extraction seeks to the indexed
-// entry: stored entries are read directly, compressed ones are unpacked by libunarr. Everything
-// the headers say is checked before use, so a damaged or forged archive gives a status, never an
-// out-of-bounds read or an allocation beyond the limit.
+// entry: stored entries are read directly; compressed ones are unpacked by libunarr in a confined
+// process, through the runner installed with SetConfinedRunner (resources/confined_job.h), and
+// refused when there is none. Everything the headers say is checked before use, so a damaged or
+// forged archive gives a status, never an out-of-bounds read or an allocation beyond the limit.
 #pragma once
 
 #include <cstddef>
@@ -54,6 +55,10 @@ private:
     void AddFileEntry(const unsigned char* header, size_t head_size, uint64_t offset, bool crc_ok);
     ExtractResult ExtractStored(const ArchiveEntryInfo& e);
     ExtractResult ExtractPacked(const ArchiveEntryInfo& e);
+    // An archive of its own holding only the entry (a plain main header, the entry's header and
+    // packed data), for the unpacker; `entry_at` is where the entry's header starts in it.
+    bool CopyEntryAlone(const ArchiveEntryInfo& e, std::vector<unsigned char>* out,
+                        uint64_t* entry_at);
 
     std::unique_ptr<Source> source_;
     ArchiveListing listing_;

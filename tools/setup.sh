@@ -15,6 +15,8 @@ packages=(
   libsdl2-dev
   # archive, images, music
   libunarr-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libvorbis-dev
+  # confining the unpacker of compressed archive entries
+  libseccomp-dev
   # windowed tests and screenshots
   xvfb xauth xdotool x11-apps x11-utils imagemagick
 )

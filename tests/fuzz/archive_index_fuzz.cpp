@@ -4,8 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "resources/confined_job.h"
 #include "resources/crc32.h"
 #include "resources/rar_reader.h"
+#include "tests/support/in_process_runner.h"
+
+// The unpacker's work runs in the fuzzer's own process, where the fuzzer and the sanitizers see
+// its faults; the programs run it confined.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    orv::SetConfinedRunner(orv::test::RunInProcess);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto archive = orv::RarArchive::OpenBytes(data, size);

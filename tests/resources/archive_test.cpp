@@ -2,9 +2,12 @@
 // the name rule, the kept index, and MemFile::Open end to end.
 #include "resources/archive.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unarr.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -13,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/platform_services.h"
 #include "core/diagnostics.h"
+#include "resources/confined_job.h"
 #include "resources/crc32.h"
 #include "resources/file_stamp.h"
 #include "resources/memfile.h"
@@ -83,7 +88,14 @@ constexpr size_t kFirstHeader = 20;  // marker (7) + main header (13)
 
 // ---- third-party archives -------------------------------------------------------------------
 
-TEST(ThirdPartyArchives, EntriesReadAsDocumented) {
+// Their compressed entries are unpacked by the confined runner that the programs install.
+class ThirdPartyArchives : public testing::Test {
+protected:
+    void SetUp() override { ConnectConfinedUnpacker(); }
+    void TearDown() override { SetConfinedRunner(nullptr); }
+};
+
+TEST_F(ThirdPartyArchives, EntriesReadAsDocumented) {
     struct Case {
         const char* archive;
         const char* entry;
@@ -131,14 +143,14 @@ TEST(ThirdPartyArchives, EntriesReadAsDocumented) {
     }
 }
 
-TEST(ThirdPartyArchives, Rar15PackingIsReportedByName) {
+TEST_F(ThirdPartyArchives, Rar15PackingIsReportedByName) {
     const Extracted e = Extract(kRarDir + "rarfile__rar15-comment.rar", "FILE1.TXT");
     EXPECT_NE(e.detail.find("RAR 1.5 (unpacker version 15), which is not supported"),
               std::string::npos)
         << e.detail;
 }
 
-TEST(ThirdPartyArchives, ListingsShowEveryHeaderAndTheDamage) {
+TEST_F(ThirdPartyArchives, ListingsShowEveryHeaderAndTheDamage) {
     struct Case {
         const char* archive;
         size_t entries;
@@ -173,7 +185,7 @@ TEST(ThirdPartyArchives, ListingsShowEveryHeaderAndTheDamage) {
     EXPECT_TRUE(rar2.entries[0].directory());
 }
 
-TEST(ThirdPartyArchives, NotAnArchiveIsUnreadable) {
+TEST_F(ThirdPartyArchives, NotAnArchiveIsUnreadable) {
     const std::string path = WriteTemp("plain.txt", ToBytes("just some text, not a RAR file"));
     EXPECT_EQ(Extract(path, "x").status, ExtractStatus::kArchiveUnreadable);
     EXPECT_EQ(Extract(testing::TempDir(), "x").status, ExtractStatus::kArchiveUnreadable);
@@ -232,17 +244,6 @@ TEST(DamagedArchives, FlippedDataByteIsACrcMismatch) {
     EXPECT_EQ(Extract(path, "b.txt").status, ExtractStatus::kCrcMismatch);
     EXPECT_EQ(Extract(path, "a.txt").data, "alpha alpha");
     EXPECT_EQ(Extract(path, "c.txt").data, "charlie");
-}
-
-TEST(DamagedArchives, FlippedCompressedByteFailsThroughTheUnpacker) {
-    std::ifstream in(kRarDir + "libarchive__test_read_format_rar_compress_normal.rar", std::ios::binary);
-    Bytes archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(archive.size(), 4000u);
-    archive[3000] ^= 0x10;  // inside the first entry's packed data
-    const std::string path = WriteTemp("flip_packed.rar", archive);
-    const ExtractStatus s = Extract(path, "LibarchiveAddingTest.html").status;
-    EXPECT_TRUE(s == ExtractStatus::kCrcMismatch || s == ExtractStatus::kCorrupt) << DescribeStatus(s);
-    EXPECT_EQ(Extract(path, "testlink").status, ExtractStatus::kOk);
 }
 
 TEST(DamagedArchives, CutOffFileTruncatesTheLastEntryOnly) {
@@ -431,6 +432,140 @@ TEST(Writer, ArchivesReadBackThroughLibunarrToo) {
         EXPECT_EQ(e.status, ExtractStatus::kOk) << f.name;
         EXPECT_EQ(e.data, std::string(f.data.begin(), f.data.end())) << f.name;
     }
+}
+
+// ---- compressed entries, unpacked in a confined process ---------------------------------------
+
+const std::string kRar2 = kRarDir + "sharpcompress__Rar2.rar";  // three compressed entries
+
+using Work = std::function<int(const ConfinedJob& job, const ConfinedWrite& write)>;
+
+// With the programs' runner; Sabotage gives one entry's job other work, still run confined.
+class ConfinedUnpacking : public testing::Test {
+protected:
+    void SetUp() override {
+        ConnectConfinedUnpacker();
+        ClearDiagnostics();
+    }
+    void TearDown() override {
+        SetConfinedRunner(nullptr);
+        SetArchivePath("data.sdd");
+    }
+    static void Sabotage(const std::string& entry, Work work, uint32_t time_ms) {
+        ConnectConfinedUnpacker();
+        const ConfinedRunner real = CurrentConfinedRunner();
+        SetConfinedRunner([=](const ConfinedJob& job) {
+            if (job.name != entry) return real(job);
+            ConfinedJob changed = job;
+            changed.work = [&job, work](const ConfinedWrite& write) { return work(job, write); };
+            changed.time_ms = time_ms;
+            return real(changed);
+        });
+    }
+};
+
+// An unpacker that crashes, runs out of memory, hangs or writes too much costs its own entry,
+// with a warning naming it; the other entries, unpacked by the real work, load exactly.
+TEST_F(ConfinedUnpacking, AFailingUnpackerRefusesOnlyItsEntry) {
+    struct Case {
+        const char* what;
+        Work work;
+        const char* warning;
+    } cases[] = {
+        {"abort", [](const ConfinedJob&, const ConfinedWrite&) -> int { std::abort(); },
+         "killed by signal"},
+        {"memory past the limit",
+         [](const ConfinedJob& job, const ConfinedWrite& write) {
+             // Believes a size from the data and never checks its allocation; with the memory
+             // it would go on and unpack the entry. (mmap, not malloc: a sanitizer's allocator
+             // ends the process itself when it gets no memory.)
+             const size_t want = job.memory_bytes + (64u << 20);
+             char* volatile block = static_cast<char*>(
+                 mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+             for (size_t i = 0; i < want; i += 4096) block[i] = 1;
+             return job.work(write);
+         },
+         "killed by signal"},
+        {"hang",
+         [](const ConfinedJob&, const ConfinedWrite&) {
+             for (volatile unsigned long i = 0;; i = i + 1) {
+             }
+             return 0;
+         },
+         "did not finish within 300 ms"},
+        {"more bytes than the header says",
+         [](const ConfinedJob& job, const ConfinedWrite& write) {
+             const int status = job.work(write);
+             write("+", 1);
+             return status;
+         },
+         "wrote more than the 40372 bytes expected"},
+    };
+    SetArchivePath(kRar2);
+    for (const Case& c : cases) {
+        ClearDiagnostics();
+        Sabotage("jpg\\test.jpg", c.work, 300);
+        MemFile f;
+        EXPECT_FALSE(f.Open("jpg\\test.jpg")) << c.what;
+        ASSERT_EQ(Diagnostics().size(), 1u) << c.what;
+        EXPECT_EQ(Diagnostics()[0].entry, "jpg\\test.jpg");
+        EXPECT_NE(Diagnostics()[0].message.find("the unpacker of 'jpg\\test.jpg' "),
+                  std::string::npos) << Diagnostics()[0].message;
+        EXPECT_NE(Diagnostics()[0].message.find(c.warning), std::string::npos)
+            << c.what << ": " << Diagnostics()[0].message;
+        ASSERT_TRUE(f.Open("exe\\test.exe")) << c.what;
+        EXPECT_EQ(Crc32(f.data(), f.size()), 0xcfb109c8u);
+        ASSERT_TRUE(f.Open("????.txt")) << c.what;
+        EXPECT_EQ(Crc32(f.data(), f.size()), 0x9bd160fau);
+        EXPECT_EQ(Diagnostics().size(), 1u) << c.what;
+    }
+}
+
+TEST_F(ConfinedUnpacking, DamagedPackedDataFailsInTheUnpacker) {
+    std::ifstream in(kRarDir + "libarchive__test_read_format_rar_compress_normal.rar", std::ios::binary);
+    Bytes archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(archive.size(), 4000u);
+    archive[3000] ^= 0x10;  // inside the first entry's packed data
+    const std::string path = WriteTemp("flip_packed.rar", archive);
+    const ExtractStatus s = Extract(path, "LibarchiveAddingTest.html").status;
+    EXPECT_TRUE(s == ExtractStatus::kCrcMismatch || s == ExtractStatus::kCorrupt) << DescribeStatus(s);
+    EXPECT_EQ(Extract(path, "testlink").status, ExtractStatus::kOk);
+}
+
+// Tests and tools that install no runner still read stored entries; compressed ones are refused.
+TEST_F(ConfinedUnpacking, WithoutARunnerCompressedEntriesAreRefused) {
+    SetConfinedRunner(nullptr);
+    SetArchivePath(kRar2);
+    MemFile f;
+    EXPECT_FALSE(f.Open("jpg\\test.jpg"));
+    ASSERT_EQ(Diagnostics().size(), 1u);
+    EXPECT_NE(Diagnostics()[0].message.find("no confined unpacker"), std::string::npos)
+        << Diagnostics()[0].message;
+    EXPECT_EQ(Extract(kRar2, "????.txt").status, ExtractStatus::kUnpackerFailed);
+    EXPECT_EQ(Extract(kRarDir + "libarchive__test_read_format_rar.rar", "test.txt").data,
+              "test text document\r\n");
+}
+
+// The runner the programs install confines the work: opening a file fails.
+TEST_F(ConfinedUnpacking, TheInstalledRunnerOpensNoFile) {
+    const std::string path = kRar2;
+    unsigned char out[16];
+    ConfinedJob job;
+    job.name = "probe";
+    job.work = [&path](const ConfinedWrite& write) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        const int error = errno;
+        if (fd >= 0) write("opened", 6);
+        return error == EPERM ? 0 : 1;
+    };
+    job.memory_bytes = 64u << 20;
+    job.time_ms = 2000;
+    job.output = out;
+    job.capacity = sizeof out;
+    const ConfinedResult r = CurrentConfinedRunner()(job);
+    ASSERT_TRUE(r.finished) << r.failure;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.produced, 0u);
 }
 
 // ---- the kept index ---------------------------------------------------------------------------

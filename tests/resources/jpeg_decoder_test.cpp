@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/platform_services.h"
 #include "resources/archive.h"
+#include "resources/confined_job.h"
 #include "tests/resources/image_entries.h"
 #include "tests/resources/image_fixtures.h"
 
@@ -143,10 +145,12 @@ TEST_F(JpegTest, MissingEntryShowsTheLoadMessage) {
 TEST(JpegFromArchive, ThirdPartyPictureDecodes) {
     const std::string archive = std::string(ORVELLO_RAR_TESTDATA) + "/sharpcompress__Rar2.rar";
     SetArchivePath(archive);
+    ConnectConfinedUnpacker();  // the entry is compressed (RAR 2.0)
     MemFile file;
     const bool opened = file.Open("jpg\\test.jpg");
+    SetConfinedRunner(nullptr);
     SetArchivePath("data.sdd");
-    if (!opened) GTEST_SKIP() << "cannot read jpg\\test.jpg from " << archive;
+    ASSERT_TRUE(opened) << "cannot read jpg\\test.jpg from " << archive;
     DecodedImage image;
     ASSERT_TRUE(DecodeJpegFile(file, image));
     EXPECT_GT(image.width, 0);

@@ -1,0 +1,90 @@
+// What unpacking a compressed archive entry in a confined process costs: the same entries read
+// through the programs' confined runner and through the work run in this process (the
+// difference is the process: fork, limits, filter, pipe, reaping), and an empty job while this
+// process holds more memory (fork copies the page tables, so the cost grows with the caller).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/platform_services.h"
+#include "platform/sandbox.h"
+#include "resources/archive.h"
+#include "resources/confined_job.h"
+#include "tests/support/in_process_runner.h"
+
+namespace {
+
+struct Entry {
+    const char* archive;
+    const char* name;
+};
+// RAR 2.0 LZ, RAR 2.9 LZ and RAR 2.9 PPMd entries of 20 to 45 KB.
+const Entry kEntries[] = {
+    {"sharpcompress__Rar2.rar", "exe\\test.exe"},
+    {"sharpcompress__Rar2.rar", "jpg\\test.jpg"},
+    {"libarchive__test_read_format_rar_compress_normal.rar", "testdir\\LibarchiveAddingTest.html"},
+    {"libarchive__test_read_format_rar_compress_best.rar", "LibarchiveAddingTest.html"},
+};
+
+void ExtractAll(benchmark::State& state) {
+    const Entry& e = kEntries[state.range(0)];
+    const std::string path = std::string(ORVELLO_TESTDATA) + "/rar/" + e.archive;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        orv::ExtractResult r = orv::ExtractEntry(path, e.name);
+        if (r.status != orv::ExtractStatus::kOk) state.SkipWithError(r.detail.c_str());
+        bytes += r.size;
+        std::free(r.data);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.SetLabel(e.name);
+}
+
+void BM_CompressedEntryConfined(benchmark::State& state) {
+    orv::ConnectConfinedUnpacker();
+    ExtractAll(state);
+    orv::SetConfinedRunner(nullptr);
+}
+BENCHMARK(BM_CompressedEntryConfined)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+void BM_CompressedEntryInProcess(benchmark::State& state) {
+    orv::SetConfinedRunner(orv::test::RunInProcess);
+    ExtractAll(state);
+    orv::SetConfinedRunner(nullptr);
+}
+BENCHMARK(BM_CompressedEntryInProcess)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// An empty job while this process holds `range(0)` MiB of touched memory.
+void BM_EmptyJobWithResidentMemory(benchmark::State& state) {
+    std::vector<char> held(static_cast<size_t>(state.range(0)) << 20);
+    std::memset(held.data(), 1, held.size());
+    char out[1];
+    const orv::platform::ConfinedWork nothing = [](const orv::platform::ConfinedWrite&) {
+        return 0;
+    };
+    for (auto _ : state) {
+        const orv::platform::ConfinedOutcome o =
+            orv::platform::RunConfined(nothing, {64u << 20, 2000}, out, sizeof out);
+        if (o.ending != orv::platform::ConfinedEnding::kExited)
+            state.SkipWithError(o.detail.c_str());
+    }
+    benchmark::DoNotOptimize(held.data());
+}
+BENCHMARK(BM_EmptyJobWithResidentMemory)
+    ->Arg(0)
+    ->Arg(64)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+}  // namespace
