@@ -178,6 +178,7 @@ void StartMusic(platform::MusicPlayer& player, MemFile& file) {
 int RunSaver(SaverApp& app, platform::Display& display, const SaverOptions& options) {
     Milestones milestones(options.verbose);
     Settings& settings = CurrentSettings();
+    SetDiagnosticsEcho(true);  // what is wrong with the content goes to stderr
     const std::vector<platform::DisplayInfo> displays = display.Displays();
 
     // The scene's window goes to the first record with a monitor, black ones to the others.
@@ -244,7 +245,11 @@ int RunSaver(SaverApp& app, platform::Display& display, const SaverOptions& opti
     // The drawing follows the window the system really gave us.
     settings.width = static_cast<uint32_t>(main->width());
     settings.height = static_cast<uint32_t>(main->height());
-    for (auto& window : windows) window->Show(window.get() == main);
+    // The black windows first, the scene's last, so that it keeps the keyboard.
+    for (auto& window : windows) {
+        if (window.get() != main) window->Show(false);
+    }
+    main->Show(true);
     main->MakeCurrent();
     SetDisplayWindow(main);
 

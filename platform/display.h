@@ -159,4 +159,9 @@ public:
 // to show windows on (no X server, for one).
 std::unique_ptr<Display> OpenDisplay(std::string* error);
 
+// While a display is open, the texts of ShowMessageBox (platform/message_box.h) are shown as
+// dialogs as well, above our windows; they still go to stderr. Off until asked for: a dialog
+// waits for the user to close it, which tests and unattended runs must not do.
+void UseDialogsForMessages(bool on);
+
 }  // namespace orv::platform

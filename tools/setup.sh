@@ -11,14 +11,14 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # graphics: OpenGL 1.1 + GLU, EGL for headless rendering, Mesa's software driver
   libgl1-mesa-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
-  # windows, input, audio output
-  libsdl2-dev
+  # windows, input, audio output; X's own view of the monitors and gamma ramps (Xinerama, RandR)
+  libsdl2-dev libx11-dev libxinerama-dev libxrandr-dev
   # archive, images, music
   libunarr-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libvorbis-dev
   # confining the unpacker of compressed archive entries
   libseccomp-dev
-  # windowed tests and screenshots
-  xvfb xauth xdotool x11-apps x11-utils imagemagick
+  # windowed tests and screenshots; input injected through XTest; fonts for SDL's X11 dialogs
+  xvfb xauth xdotool x11-apps x11-utils imagemagick libxtst-dev libxfixes-dev xfonts-base
 )
 
 missing=()

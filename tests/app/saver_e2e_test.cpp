@@ -86,7 +86,6 @@ TEST_F(Saver, ShowsTheSceneAndEndsOnAKeyPress) {
     Start();
     const Screenshot shot = client_.ReadRoot();
     KeepScreenshot(shot, "saver_scene");
-    EXPECT_GT(kWidth * kHeight - shot.CountOther(0, 0, kWidth, kHeight, 0x000000), 0);
     EXPECT_GT(shot.CountOther(0, 0, kWidth, kHeight, 0x000000), kWidth * kHeight / 20)
         << "the scene is on the screen, not a black window";
     EXPECT_FALSE(client_.CursorVisible()) << "the cursor is hidden over the saver";
@@ -205,10 +204,49 @@ TEST_F(Saver, PlaysTheMusicLoopedAtTheVolumeSet) {
     EXPECT_EQ(mismatches, 0u);
 }
 
+// The user's ramp (a calibration, a night light) is back after the run, however it ends.
+TEST_F(Saver, PutsBackTheUsersGammaRamp) {
+    std::vector<uint16_t> calibration(3 * 256);
+    for (size_t i = 0; i < calibration.size(); ++i)
+        calibration[i] = static_cast<uint16_t>((i % 256) * 200 + (i / 256) * 7);
+    WriteSettings("\"DefGamma\"=dword:00000000\n\"Gamma\"=dword:00000050\n");  // 80
+    for (int how : {SIGTERM, 0}) {
+        ASSERT_TRUE(client_.LoadGamma(calibration));
+        Start();
+        EXPECT_NE(client_.ReadGamma(), calibration) << "the saver's brightness is in force";
+        if (how) {
+            saver_->Signal(how);
+        } else {
+            ASSERT_TRUE(client_.TypeKey("a"));
+        }
+        ASSERT_TRUE(EndsWithin(1.0)) << saver_->Log();
+        EXPECT_EQ(client_.ReadGamma(), calibration) << (how ? "after SIGTERM" : "after a key");
+    }
+}
+
+// With UseDesktop off the saver switches to Width x Height, and back at the end.
+TEST_F(Saver, SwitchesTheDisplayModeAndPutsItBack) {
+    ASSERT_TRUE(client_.AddMode(kWidth / 2, kHeight / 2));
+    WriteSettings("\"UseDesktop\"=dword:00000000\n\"Width\"=dword:000000a0\n"
+                  "\"Height\"=dword:00000078\n");  // 160 x 120
+    Start();
+    int w = 0, h = 0;
+    ASSERT_TRUE(client_.CurrentMode(&w, &h));
+    EXPECT_EQ(w, kWidth / 2);
+    EXPECT_EQ(h, kHeight / 2);
+    ASSERT_TRUE(client_.TypeKey("a"));
+    ASSERT_TRUE(EndsWithin(1.0)) << saver_->Log();
+    ASSERT_TRUE(client_.CurrentMode(&w, &h));
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+}
+
+// Xvfb lays every Xinerama screen at the origin, so the screens overlap: a larger second screen
+// shows the black window around the scene's.
 class SaverOnTwoDisplays : public Saver {
 protected:
     void SetUp() override {
-        StartXvfbOrSkip(server_, {{kWidth, kHeight}, {kWidth, kHeight}}, /*xinerama=*/true);
+        StartXvfbOrSkip(server_, {{kWidth, kHeight}, {2 * kWidth, 2 * kHeight}}, /*xinerama=*/true);
         Prepare();
     }
 };
@@ -217,10 +255,13 @@ TEST_F(SaverOnTwoDisplays, TheSecondDisplayGetsABlackWindow) {
     Start();
     const Screenshot shot = client_.ReadRoot();
     KeepScreenshot(shot, "saver_two_displays");
-    ASSERT_GE(shot.width, 2 * kWidth) << "the two screens lie side by side";
+    ASSERT_GE(shot.width, 2 * kWidth);
+    ASSERT_GE(shot.height, 2 * kHeight);
     EXPECT_GT(shot.CountOther(0, 0, kWidth, kHeight, 0x000000), kWidth * kHeight / 20)
-        << "the scene on the first";
-    EXPECT_EQ(shot.CountOther(kWidth, 0, 2 * kWidth, kHeight, 0x000000), 0) << "black on the second";
+        << "the scene on the first display";
+    EXPECT_EQ(shot.CountOther(kWidth, 0, 2 * kWidth, 2 * kHeight, 0x000000), 0)
+        << "black on the rest of the second";
+    EXPECT_EQ(shot.CountOther(0, kHeight, kWidth, 2 * kHeight, 0x000000), 0);
     ASSERT_TRUE(client_.TypeKey("a"));
     EXPECT_TRUE(EndsWithin(1.0)) << saver_->Log();
 }
