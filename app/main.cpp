@@ -17,9 +17,12 @@
 #include "app/settings_store.h"
 #include "app/startup.h"
 #include "core/command_options.h"
+#include "platform/clock.h"
 #include "resources/archive.h"
 
 namespace {
+
+double g_process_start = 0.0;
 
 constexpr const char* kUsageHead =
     "usage: orvello [/s | /t | /c | /p ID] [OPTIONS]\n"
@@ -87,7 +90,8 @@ orv::cli::OptionTable OptionTable(Options& o) {
                    h.every),
         {"--clock", "T", "offscreen: time the clock shows, HH:MM:SS (default: the local time)",
          [&h](const char* v) { return ParseClock(v, h); }},
-        Flag("--verbose", "print start-up milestones with their times", o.verbose),
+        Flag("--verbose", "the saver: start-up times, then each minute frame rate and memory",
+             o.verbose),
         Flag("--help", "show this help", o.help),
         Flag("--version", "show the version", o.version),
     };
@@ -145,6 +149,7 @@ int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, c
             }
             orv::SaverOptions options;
             options.verbose = o.verbose;
+            options.processStart = g_process_start;
             return orv::RunSaver(app, *startup.display, options);
         }
         case orv::RunMode::Configure:
@@ -163,6 +168,7 @@ int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, c
 }  // namespace
 
 int main(int argc, char** argv) {
+    g_process_start = orv::platform::MonotonicSeconds();
     Options o;
     o.headless.dataDir.clear();  // empty: the Path setting
     std::vector<std::string> switches;

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -80,7 +81,8 @@ DesktopGuard* DesktopGuard::active_ = nullptr;
 // Prints start-up milestones when asked to.
 class Milestones {
 public:
-    explicit Milestones(bool on) : on_(on), start_(platform::MonotonicSeconds()) {}
+    Milestones(bool on, double start) : on_(on), start_(start) {}
+    bool on() const { return on_; }
     void Mark(const char* what) {
         if (!on_) return;
         std::fprintf(stderr, "orvello: %.3f s: %s\n", platform::MonotonicSeconds() - start_, what);
@@ -144,8 +146,37 @@ public:
 
     bool PresentFrame(uint64_t frame) override {
         main_.Swap();
-        if (frame == 1) milestones_.Mark("first scene frame shown");
+        // A GL error is a fault of ours: counted, and reported with the run's figures.
+        while (glGetError() != GL_NO_ERROR) ++glErrors_;
+        frames_ = frame;
+        if (frame == 1) {
+            milestones_.Mark("first scene frame shown");
+            reportStart_ = platform::MonotonicSeconds();
+            reportFrames_ = 0;
+        } else if (milestones_.on()) {
+            ++reportFrames_;
+            const double now = platform::MonotonicSeconds();
+            if (now - reportStart_ >= 60.0) {
+                Report(now);
+                reportStart_ = now;
+                reportFrames_ = 0;
+            }
+        }
         return true;
+    }
+
+    // The run's figures so far, on stderr.
+    void Report(double now) const {
+        std::fprintf(stderr,
+                     "orvello: %llu frames, %.1f frames/s over the last %.0f s, resident memory "
+                     "%.1f MiB, %llu GL errors\n",
+                     static_cast<unsigned long long>(frames_),
+                     reportFrames_ / std::max(now - reportStart_, 1e-9), now - reportStart_,
+                     platform::ResidentBytes() / (1024.0 * 1024.0),
+                     static_cast<unsigned long long>(glErrors_));
+    }
+    void ReportEnd() const {
+        if (milestones_.on()) Report(platform::MonotonicSeconds());
     }
 
 private:
@@ -156,6 +187,9 @@ private:
     PerfTimer frameTimer_;
     uint32_t periodsSeen_ = 0;
     bool loadingShown_ = false;
+    uint64_t frames_ = 0, glErrors_ = 0;
+    double reportStart_ = 0.0;
+    uint64_t reportFrames_ = 0;
 };
 
 // "music.ogg" from the archive, looped at the Volume setting; silence with one warning when
@@ -176,7 +210,7 @@ void StartMusic(platform::MusicPlayer& player, MemFile& file) {
 }  // namespace
 
 int RunSaver(SaverApp& app, platform::Display& display, const SaverOptions& options) {
-    Milestones milestones(options.verbose);
+    Milestones milestones(options.verbose, options.processStart);
     Settings& settings = CurrentSettings();
     SetDiagnosticsEcho(true);  // what is wrong with the content goes to stderr
     const std::vector<platform::DisplayInfo> displays = display.Displays();
@@ -269,6 +303,7 @@ int RunSaver(SaverApp& app, platform::Display& display, const SaverOptions& opti
     }
     host.CentreCursor();
     RunLoop(host);
+    host.ReportEnd();
 
     // Stop point: the music, then the gamma ramp, then the scene.
     music.Stop();

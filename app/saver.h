@@ -8,7 +8,10 @@
 namespace orv {
 
 struct SaverOptions {
-    bool verbose = false;  // start-up milestones with their times on stderr
+    // Start-up milestones with their times on stderr, then once a minute the frame rate,
+    // resident memory and GL errors of the run, and a summary at the end.
+    bool verbose = false;
+    double processStart = 0.0;  // platform::MonotonicSeconds() when the program started
 };
 
 // Runs the saver on `display` with the monitor table of `app` and the current settings (the
