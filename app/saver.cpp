@@ -176,7 +176,7 @@ public:
                      static_cast<unsigned long long>(glErrors_));
     }
     void ReportEnd() const {
-        if (milestones_.on()) Report(platform::MonotonicSeconds());
+        if (milestones_.on() && frames_ > 0) Report(platform::MonotonicSeconds());
     }
 
 private:
