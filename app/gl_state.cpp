@@ -127,6 +127,17 @@ bool InitOpenGL() {
     return true;
 }
 
+void ResizeView(int width, int height) {
+    Settings& s = CurrentSettings();
+    s.width = static_cast<uint32_t>(width);
+    s.height = static_cast<uint32_t>(height);
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    LoadSceneFrustum(width, height);
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void LoadSceneFrustum(int width, int height) {
     // The vertical extent is fixed; the horizontal one follows the window. Multiplied in double
     // from the float proportions, a 4:3 window gets the half-width 53.333334922790527 exactly.

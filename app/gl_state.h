@@ -17,6 +17,11 @@ platform::Window* DisplayWindow();
 // (remembering the ramp it replaces, for RestoreGammaRamp).
 bool InitOpenGL();
 
+// For a window whose size changed under the run: Width and Height become `width` x `height`,
+// and the viewport and the scene's projection follow (the overlay reads the settings' size
+// every frame). Leaves the model-view matrix current, as InitOpenGL does.
+void ResizeView(int width, int height);
+
 // Multiplies the current matrix by the scene's perspective for a `width` x `height` window:
 // near 80, far 5000000, half-height 40 at the near distance and the half-width the window's
 // proportions give (53.333334922790527 on 4:3). A fixed 4:3 shape would draw every sphere as

@@ -5,13 +5,16 @@
 // at all means the settings. Long options are recognised first, from one table: --render and
 // --bench run the saver offscreen (pictures, figures), the others adjust a run.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/headless.h"
+#include "app/hosted.h"
 #include "app/platform_services.h"
+#include "app/preview.h"
 #include "app/saver.h"
 #include "app/settings.h"
 #include "app/settings_store.h"
@@ -30,12 +33,18 @@ constexpr const char* kUsageHead =
     "       orvello --bench [OPTIONS]\n"
     "  /s, /t       run the full-screen saver (any key or click ends it)\n"
     "  /c           the settings (the default when no switch is given)\n"
-    "  /p ID        the preview inside the window ID\n";
+    "  /p ID        the preview inside the window ID\n"
+    "       orvello --root | --window-id ID [OPTIONS]\n"
+    "  draw the scene into a screen-saver daemon's window (XScreenSaver's hack interface)\n";
 
 struct Options {
     bool render = false, bench = false, help = false, version = false, verbose = false;
     orv::HeadlessOptions headless;
     bool framesGiven = false;
+    // Drawing into a window of another program: --root (the window in $XSCREENSAVER_WINDOW,
+    // else the root window) or --window-id.
+    bool root = false;
+    uint64_t windowId = 0;
 };
 
 bool ParseSize(const char* text, int& w, int& h) {
@@ -90,6 +99,10 @@ orv::cli::OptionTable OptionTable(Options& o) {
                    h.every),
         {"--clock", "T", "offscreen: time the clock shows, HH:MM:SS (default: the local time)",
          [&h](const char* v) { return ParseClock(v, h); }},
+        Flag("--root", "draw into $XSCREENSAVER_WINDOW, else the root window (also -root)",
+             o.root),
+        {"--window-id", "ID", "draw into the window ID, decimal or 0x hex (also -window-id)",
+         [&o](const char* v) { return orv::ParseWindowId(v, &o.windowId); }},
         Flag("--verbose", "the saver: start-up times, then each minute frame rate and memory",
              o.verbose),
         Flag("--help", "show this help", o.help),
@@ -121,6 +134,43 @@ int RunHeadless(Options& o) {
     if (o.headless.every > o.headless.frames)
         return UsageError("--every is larger than --frames: no frame would be written");
     return o.render ? orv::RenderToFiles(o.headless) : orv::RunBenchmark(o.headless);
+}
+
+// --root and --window-id: the scene in a window that the caller owns.
+int RunInForeignWindow(const Options& o) {
+    uint64_t id = o.windowId;
+    if (!id && o.root) {
+        const char* given = std::getenv("XSCREENSAVER_WINDOW");
+        if (given && *given && !orv::ParseWindowId(given, &id))
+            return UsageError(std::string("XSCREENSAVER_WINDOW is not a window id: '") + given + "'");
+        if (!id) id = orv::platform::kRootWindow;
+    }
+    orv::SaverApp app;
+    orv::Startup startup = orv::InitApp(app, o.headless.dataDir);
+    if (o.headless.showFps) orv::CurrentSettings().showFps = true;
+    if (!startup.display) {
+        std::fprintf(stderr, "orvello: cannot draw: %s\n", startup.displayError.c_str());
+        return 1;
+    }
+    std::string why;
+    const std::string archive = orv::ArchivePath();
+    if (!orv::ArchiveOpens(archive, &why)) {
+        std::fprintf(stderr, "orvello: cannot open %s: %s\n", archive.c_str(), why.c_str());
+        return 1;
+    }
+    orv::SaverOptions options;
+    options.verbose = o.verbose;
+    options.processStart = g_process_start;
+    return orv::RunHosted(*startup.display, id, options);
+}
+
+// XScreenSaver starts its hacks with one-dash long options; they mean the same as ours.
+void AcceptOneDashOptions(int argc, char** argv) {
+    static char root[] = "--root", window_id[] = "--window-id";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-root") == 0) argv[i] = root;
+        if (std::strcmp(argv[i], "-window-id") == 0) argv[i] = window_id;
+    }
 }
 
 int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, char* program) {
@@ -159,8 +209,7 @@ int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, c
                 orv::DefaultSettingsPath().c_str());
             return 0;
         case orv::RunMode::Preview:
-            std::fprintf(stderr, "orvello: there is no preview in this version\n");
-            return 1;
+            return orv::RunPreview(app, startup.display.get());
     }
     return 1;
 }
@@ -173,6 +222,7 @@ int main(int argc, char** argv) {
     o.headless.dataDir.clear();  // empty: the Path setting
     std::vector<std::string> switches;
     std::string problem;
+    AcceptOneDashOptions(argc, argv);
     if (!orv::cli::ParseOptions(OptionTable(o), argc - 1, argv + 1, &problem, &switches))
         return UsageError(problem);
     if (o.help) {
@@ -188,6 +238,10 @@ int main(int argc, char** argv) {
     if (o.render || o.bench) {
         if (!switches.empty()) return UsageError("unexpected '" + switches.front() + "'");
         return RunHeadless(o);
+    }
+    if (o.root || o.windowId) {
+        if (!switches.empty()) return UsageError("unexpected '" + switches.front() + "'");
+        return RunInForeignWindow(o);
     }
     return RunDesktopMode(switches, o, argv[0]);
 }

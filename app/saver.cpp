@@ -192,8 +192,8 @@ private:
     uint64_t reportFrames_ = 0;
 };
 
-// "music.ogg" from the archive, looped at the Volume setting; silence with one warning when
-// anything fails.
+}  // namespace
+
 void StartMusic(platform::MusicPlayer& player, MemFile& file) {
     const Settings& settings = CurrentSettings();
     if (!settings.enableMusic) return;
@@ -206,8 +206,6 @@ void StartMusic(platform::MusicPlayer& player, MemFile& file) {
         Warn("music.ogg", 0, "no music: %s", error.c_str());
     }
 }
-
-}  // namespace
 
 int RunSaver(SaverApp& app, platform::Display& display, const SaverOptions& options) {
     Milestones milestones(options.verbose, options.processStart);

@@ -3,9 +3,12 @@
 #pragma once
 
 #include "app/command_line.h"
+#include "platform/audio.h"
 #include "platform/display.h"
 
 namespace orv {
+
+class MemFile;
 
 struct SaverOptions {
     // Start-up milestones with their times on stderr, then once a minute the frame rate,
@@ -19,5 +22,9 @@ struct SaverOptions {
 // signal), 1 when it could not start; the display mode, cursor and gamma ramp are put back on
 // every way out.
 int RunSaver(SaverApp& app, platform::Display& display, const SaverOptions& options);
+
+// "music.ogg" from the archive (read into `file`, which must outlive the music), looped at the
+// Volume setting when EnableMusic is on; silence with one warning when anything fails.
+void StartMusic(platform::MusicPlayer& player, MemFile& file);
 
 }  // namespace orv

@@ -122,6 +122,30 @@ public:
     // Puts the pointer at (x, y) in the window; gives no motion event of its own if the backend
     // can avoid it.
     virtual void WarpCursor(int32_t x, int32_t y) = 0;
+
+    // The size of the drawable area as the system has it now. A window of another program may
+    // be resized (or destroyed) by it at any time; false once the window is gone.
+    virtual bool CurrentSize(int32_t* width, int32_t* height) {
+        *width = this->width();
+        *height = this->height();
+        return true;
+    }
+};
+
+// RGB pixels, 3 bytes each, rows from the top down.
+struct Picture {
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+// A window of ours inside a window of another program, showing a still picture at its top-left
+// corner and black elsewhere. It lives as long as its parent: when the parent goes, so does it.
+class PictureWindow {
+public:
+    virtual ~PictureWindow() = default;
+    // Redraws what needs redrawing and waits up to `seconds` for something to happen. False once
+    // the window is gone (its parent destroyed).
+    virtual bool Wait(double seconds) = 0;
 };
 
 // The displays of the machine and the windows on them.
@@ -145,6 +169,20 @@ public:
     virtual std::unique_ptr<Window> OpenWindow(const WindowOptions& options,
                                                std::string* error) = 0;
 
+    // A GL context (as OpenWindow's) on a window another program made and owns, by the system's
+    // id for it; kRootWindow names the desktop's root window. We draw into it at whatever size
+    // it has and change nothing else about it: it is never moved, resized, shown, hidden or
+    // destroyed by us, its input stays with its owner, and it has no gamma ramp or cursor of
+    // ours (those calls refuse). Null with `error` set when the id names no window or no
+    // context can draw into it.
+    virtual std::unique_ptr<Window> OpenForeignWindow(uint64_t id, std::string* error) = 0;
+
+    // Opens a child window over the whole of window `parent` (another program's), showing
+    // `picture`. Null with `error` set when `parent` names no window.
+    virtual std::unique_ptr<PictureWindow> OpenPictureWindow(uint64_t parent,
+                                                             const Picture& picture,
+                                                             std::string* error) = 0;
+
     // Hides the pointer over every window of ours, or shows it again.
     virtual void HideCursor() = 0;
     virtual void ShowCursor() = 0;
@@ -154,6 +192,9 @@ public:
     // without the mouse having moved, and telling that apart is the caller's business.
     virtual bool PollEvent(Event* event) = 0;
 };
+
+// The id that OpenForeignWindow takes for the root window: no real window has it.
+constexpr uint64_t kRootWindow = 0;
 
 // The display service of the backend built in; null with `error` set when there is no display
 // to show windows on (no X server, for one).

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace orv {
 
@@ -32,6 +33,36 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
         png_image_free(&image);
         return false;
     }
+    return true;
+}
+
+bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb,
+             std::string* error) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        if (error) *error = image.message[0] ? image.message : "cannot read " + path;
+        png_image_free(&image);
+        return false;
+    }
+    // A picture of a sane size only: the file is data, and its header can claim anything.
+    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+        if (error) *error = "unlikely picture size";
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    const png_color black = {0, 0, 0};
+    if (!png_image_finish_read(&image, &black, pixels.data(), 0, nullptr)) {
+        if (error) *error = image.message[0] ? image.message : "cannot decode " + path;
+        png_image_free(&image);
+        return false;
+    }
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    *rgb = std::move(pixels);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/sdl/x11_desktop.h"
+#include "platform/sdl/x11_embed.h"
 
 namespace orv::platform {
 namespace {
@@ -370,6 +371,15 @@ class SdlDisplay final : public Display {
     void RestoreModes() override { session_->LeaveSwitchedModes(); }
 
     std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string* error) override;
+
+    std::unique_ptr<Window> OpenForeignWindow(uint64_t id, std::string* error) override {
+        return OpenX11ForeignWindow(id, error);
+    }
+
+    std::unique_ptr<PictureWindow> OpenPictureWindow(uint64_t parent, const Picture& picture,
+                                                     std::string* error) override {
+        return OpenX11PictureWindow(parent, picture, error);
+    }
 
     void HideCursor() override { SDL_ShowCursor(SDL_DISABLE); }
     void ShowCursor() override { SDL_ShowCursor(SDL_ENABLE); }

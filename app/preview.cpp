@@ -1,0 +1,57 @@
+#include "app/preview.h"
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/startup.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "resources/png_file.h"
+
+namespace orv {
+namespace {
+
+// The picture is made by the build from the demo scene and lies beside its data.sdd. A user's
+// own data folder usually has none: then the one that comes with the program serves.
+platform::Picture LoadPreviewPicture() {
+    platform::Picture picture;
+    const std::string folders[] = {CurrentSettings().path, DefaultDataFolder()};
+    for (const std::string& folder : folders) {
+        if (folder.empty()) continue;
+        std::string error;
+        if (ReadPng(folder + "/" + kPreviewPictureFile, &picture.width, &picture.height,
+                    &picture.rgb, &error))
+            return picture;
+    }
+    std::fprintf(stderr, "orvello: no %s in the data folder; the preview stays black\n",
+                 kPreviewPictureFile);
+    return platform::Picture{};
+}
+
+}  // namespace
+
+int RunPreview(const SaverApp& app, platform::Display* display) {
+    const platform::Picture picture = LoadPreviewPicture();
+    std::unique_ptr<platform::PictureWindow> window;
+    std::string error = display ? "no parent window number" : "no display";
+    if (display && app.parentWindow > 0) {
+        window = display->OpenPictureWindow(static_cast<uint64_t>(app.parentWindow), picture,
+                                            &error);
+    }
+    if (!window) {
+        std::fprintf(stderr, "orvello: preview: %s\n", error.c_str());
+        // A dialog as well, where there is a display to show it on: the panel's user sees it.
+        platform::UseDialogsForMessages(display != nullptr);
+        platform::ShowMessageBox("Cannot creat window!", "ERROR");
+        platform::UseDialogsForMessages(false);
+        return 1;
+    }
+    platform::CatchStopSignals();
+    while (!platform::StopRequested() && window->Wait(0.25)) {
+    }
+    return 0;
+}
+
+}  // namespace orv
