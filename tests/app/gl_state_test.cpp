@@ -196,6 +196,41 @@ TEST(InitOpenGL, FrustumTakesItsWidthFromTheWindow) {
     s = kept;
 }
 
+// A window resized under the run: the settings' size, the viewport and the frustum all become
+// those InitOpenGL would have set at the new size, and the model-view matrix is current again.
+TEST(ResizeView, GivesTheStateOfTheNewSize) {
+    platform::HeadlessGL gl(16, 16);
+    ASSERT_TRUE(gl.ok());
+    Settings& s = CurrentSettings();
+    const Settings kept = s;
+    s.width = 640;
+    s.height = 480;
+    InitOpenGL();
+    s.width = 1280;
+    s.height = 720;
+    InitOpenGL();
+    GLdouble fresh[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, fresh);
+
+    s.width = 640;
+    s.height = 480;
+    InitOpenGL();
+    ResizeView(1280, 720);
+    EXPECT_EQ(s.width, 1280u);
+    EXPECT_EQ(s.height, 720u);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 1280);
+    EXPECT_EQ(viewport[3], 720);
+    GLdouble p[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, p);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], fresh[i]) << "entry " << i;
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    s = kept;
+}
+
 // The width and height in pixels of everything lit in the picture.
 void LitExtent(const platform::HeadlessGL& gl, int* width, int* height) {
     const std::vector<uint8_t> px = gl.ReadColor();

@@ -489,6 +489,45 @@ Screenshot XClient::ReadRoot(int left, int top, int width, int height) {
     return shot;
 }
 
+uint64_t XClient::CreateWindow(const std::string& title, int x, int y, int width, int height,
+                               uint32_t background) {
+    ::Display* d = impl_->display;
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = background;  // 24-bit TrueColor: the pixel is 0xRRGGBB
+    attributes.override_redirect = True;        // placed where asked, whatever manages windows
+    const ::Window window = XCreateWindow(
+        d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+        0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect,
+        &attributes);
+    if (!window) return 0;
+    XStoreName(d, window, title.c_str());
+    XMapWindow(d, window);
+    impl_->Sync();
+    return window;
+}
+
+void XClient::ResizeWindow(uint64_t id, int width, int height) {
+    XResizeWindow(impl_->display, static_cast<::Window>(id), static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    impl_->Sync();
+}
+
+void XClient::DestroyWindow(uint64_t id) {
+    XDestroyWindow(impl_->display, static_cast<::Window>(id));
+    impl_->Sync();
+}
+
+std::vector<uint64_t> XClient::Children(uint64_t id) {
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::vector<uint64_t> ids;
+    if (XQueryTree(impl_->display, static_cast<::Window>(id), &root, &parent, &children, &count)) {
+        ids.assign(children, children + count);
+        if (children) XFree(children);
+    }
+    return ids;
+}
+
 void* XClient::display() const {
     return impl_->display;
 }

@@ -122,6 +122,18 @@ class XClient {
     // (WM_DELETE_WINDOW). False when there is no such window.
     bool RequestClose(const std::string& title);
 
+    // Windows of the test's own, as a screen-saver daemon or a settings panel makes them for a
+    // program to draw into. CreateWindow maps a top-level window named `title` at (x, y) on the
+    // root window (there is no window manager to move it), filled with `background` (0xRRGGBB),
+    // and returns its id (0 when it could not be made). The others act on such an id and wait
+    // until the server has done it.
+    uint64_t CreateWindow(const std::string& title, int x, int y, int width, int height,
+                          uint32_t background = 0x000000);
+    void ResizeWindow(uint64_t id, int width, int height);
+    void DestroyWindow(uint64_t id);
+    // Ids of the windows inside window `id` (one level down), in stacking order.
+    std::vector<uint64_t> Children(uint64_t id);
+
     // Display modes and brightness ramps of the first RandR output and its CRTC. Xvfb starts
     // with one mode (its screen's size) but switches to modes added here for real; it keeps a
     // ramp loaded into it (all zeros at first) without applying it to the pixels.
