@@ -2,8 +2,10 @@
 //
 // Started by a desktop's screen-saver machinery with a switch, as screen savers are: "/s" (or
 // any other letter) runs the full-screen saver, "/c" the settings, "/p ID" the preview; nothing
-// at all means the settings. Long options are recognised first, from one table: --render and
-// --bench run the saver offscreen (pictures, figures), the others adjust a run.
+// at all means the settings. A screen-saver daemon such as XScreenSaver starts it with --root
+// or --window-id to draw into a window of the daemon's. Long options are recognised first, from
+// one table: --render and --bench run the saver offscreen (pictures, figures), the others adjust
+// a run.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,13 +31,12 @@ double g_process_start = 0.0;
 
 constexpr const char* kUsageHead =
     "usage: orvello [/s | /t | /c | /p ID] [OPTIONS]\n"
+    "       orvello --root | --window-id ID [OPTIONS]\n"
     "       orvello --render OUT [OPTIONS]\n"
     "       orvello --bench [OPTIONS]\n"
     "  /s, /t       run the full-screen saver (any key or click ends it)\n"
     "  /c           the settings (the default when no switch is given)\n"
-    "  /p ID        the preview inside the window ID\n"
-    "       orvello --root | --window-id ID [OPTIONS]\n"
-    "  draw the scene into a screen-saver daemon's window (XScreenSaver's hack interface)\n";
+    "  /p ID        the preview inside the window ID\n";
 
 struct Options {
     bool render = false, bench = false, help = false, version = false, verbose = false;
@@ -234,6 +235,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.render && o.bench) return UsageError("--render and --bench exclude each other");
+    if ((o.root || o.windowId) && (o.render || o.bench))
+        return UsageError("--root and --window-id draw on the screen: not with --render or --bench");
     orv::ConnectPlatformServices();
     if (o.render || o.bench) {
         if (!switches.empty()) return UsageError("unexpected '" + switches.front() + "'");
