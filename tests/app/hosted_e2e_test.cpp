@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,7 +55,9 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         argv.insert(argv.end(), {"--data", ORVELLO_DEMO_DIR, "--verbose"});
         env.push_back("XDG_CONFIG_HOME=" + home_.string());
-        env.push_back("SDL_AUDIODRIVER=dummy");
+        bool has_audio = false;
+        for (const std::string& e : env) has_audio |= e.rfind("SDL_AUDIODRIVER=", 0) == 0;
+        if (!has_audio) env.push_back("SDL_AUDIODRIVER=dummy");
         run_ = std::make_unique<ChildProcess>(argv, env, (home_ / "run.log").string());
         ASSERT_TRUE(run_->started());
         if (wait_for.empty()) return;
@@ -178,6 +181,27 @@ TEST_F(Hosted, LeavesTheGammaRampAlone) {
     const uint64_t window = client_.CreateWindow("daemon", kLeft, kTop, kWidth, kHeight);
     Start({"--window-id", std::to_string(window)});
     EXPECT_EQ(client_.ReadGamma(), calibration);
+    run_->Signal(SIGTERM);
+    EXPECT_TRUE(EndsWithin(1.0)) << run_->Log();
+}
+
+// The music plays as in the full-screen saver (its test compares the samples; here it is enough
+// that it plays at all).
+TEST_F(Hosted, PlaysTheMusic) {
+    const fs::path out = home_ / "music.raw";
+    const uint64_t window = client_.CreateWindow("daemon", kLeft, kTop, kWidth, kHeight);
+    Start({"--window-id", std::to_string(window)},
+          {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + out.string(), "SDL_DISKAUDIODELAY=0"});
+    bool sound = false;
+    for (int i = 0; i < 200 && !sound; ++i) {
+        ChildProcess::Sleep(0.05);
+        std::FILE* file = std::fopen(out.c_str(), "rb");
+        if (!file) continue;
+        int16_t sample = 0;
+        while (!sound && std::fread(&sample, sizeof sample, 1, file) == 1) sound = sample != 0;
+        std::fclose(file);
+    }
+    EXPECT_TRUE(sound) << run_->Log();
     run_->Signal(SIGTERM);
     EXPECT_TRUE(EndsWithin(1.0)) << run_->Log();
 }
