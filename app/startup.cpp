@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "app/monitors.h"
 #include "app/settings.h"
@@ -84,8 +86,13 @@ Startup InitApp(SaverApp& app, const std::string& data_override) {
     }
     // A folder that cannot be entered leaves the working directory as it was; the archive is
     // still looked for in the named folder, so the error names it.
+    // The archive is named by an absolute path, taken before the change of directory: a
+    // relative data folder ("--data build/content") means the one seen from where we started.
+    std::error_code error;
+    const std::filesystem::path folder =
+        settings.path[0] ? std::filesystem::absolute(settings.path, error) : std::filesystem::path();
     platform::ChangeDirectory(settings.path);
-    SetArchivePath(settings.path[0] ? std::string(settings.path) + "/data.sdd" : "data.sdd");
+    SetArchivePath(folder.empty() ? "data.sdd" : (folder / "data.sdd").string());
     return startup;
 }
 
