@@ -7,7 +7,19 @@ set -uo pipefail
 build=$1
 # Outside the build tree: a program inside it would use the build tree's demo scene instead.
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# cmake --install writes the list of what it installed into the build folder, where a user's own
+# `cmake --install` left the list that uninstalling reads: that one is put back.
+manifest=$build/install_manifest.txt
+[ -f "$manifest" ] && cp -p "$manifest" "$scratch/manifest"
+restore() {
+    if [ -f "$scratch/manifest" ]; then
+        cp -p "$scratch/manifest" "$manifest"
+    else
+        rm -f "$manifest"
+    fi
+    rm -rf "$scratch"
+}
+trap restore EXIT
 root=$scratch/root
 prefix=/opt/orvello-test
 
