@@ -62,7 +62,8 @@ TEST(SettingsOverrides, TheCommandLineWinsOverTheStoredMusicSettingForOneRun) {
         const std::string before = ReadFile(settings);
         const fs::path raw = home / "music.raw";
 
-        std::vector<std::string> args = {ORVELLO_BIN, "/s", "--data", ORVELLO_DEMO_DIR, "--verbose"};
+        std::vector<std::string> args = {ORVELLO_BIN, "/s", "--data", ORVELLO_DEMO_DIR,
+                                         "--verbose"};
         std::istringstream words(c.option);
         for (std::string w; words >> w;) args.push_back(w);
         ChildProcess saver(args,

@@ -31,13 +31,15 @@ grep -qE '^l.* \./usr/libexec/xscreensaver/orvello -> \.\./\.\./bin/orvello$' <<
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = orvello ] || fail "package name '$(field Package)'"
-[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture '$(field Architecture)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
+    fail "architecture '$(field Architecture)'"
 [ -n "$(field Version)" ] || fail "no version"
 [ -n "$(field Maintainer)" ] || fail "no maintainer"
 depends=$(field Depends)
 for package in libc6 libstdc++6 libsdl2-2.0-0 libvorbisfile3 libunarr1 libjpeg62-turbo \
     libpng16-16 libglu1-mesa libgl1 libegl1 libseccomp2 libx11-6 libxinerama1 libxrandr2; do
-    grep -qE "(^|, )${package//+/\\+}( |,|\$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+    grep -qE "(^|, )${package//+/\\+}( |,|\$)" <<<"$depends" ||
+        fail "Depends lacks $package: $depends"
 done
 dpkg-deb -I "$deb" >/dev/null || fail "dpkg-deb cannot read the control data"
 
