@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ constexpr const char* kUsageHead =
     "  /c           the settings (the default when no switch is given)\n"
     "  /p ID        the preview inside the window ID\n";
 
+// Settings given on the command line for this run only (XScreenSaver's settings panel passes
+// them): each one set wins over the stored setting; the stored file is never written.
+struct SettingsOverrides {
+    std::optional<bool> showClock, hours12, showFps, music;
+    std::optional<uint32_t> speed, volume;
+};
+
 struct Options {
     bool render = false, bench = false, help = false, version = false, verbose = false;
     orv::HeadlessOptions headless;
@@ -46,6 +54,7 @@ struct Options {
     // else the root window) or --window-id.
     bool root = false;
     uint64_t windowId = 0;
+    SettingsOverrides overrides;
 };
 
 bool ParseSize(const char* text, int& w, int& h) {
@@ -69,6 +78,37 @@ bool ParseClock(const char* text, orv::HeadlessOptions& o) {
         return false;
     o.fixedClock = true;
     return true;
+}
+
+orv::cli::Option Override(const char* name, const char* help, std::optional<bool>& out,
+                          bool value) {
+    return {name, nullptr, help, [&out, value](const char*) {
+                out = value;
+                return true;
+            }};
+}
+
+orv::cli::Option Override(const char* name, const char* value_name, const char* help,
+                          uint32_t max, std::optional<uint32_t>& out) {
+    return {name, value_name, help, [&out, max](const char* v) {
+                uint64_t n = 0;
+                if (!orv::cli::ParseUnsigned(v, max, n)) return false;
+                out = static_cast<uint32_t>(n);
+                return true;
+            }};
+}
+
+// --fps predates the overrides and also sets the offscreen option; whichever of --fps and
+// --no-fps comes last wins in both.
+void ApplyOverrides(const Options& o, orv::Settings& s) {
+    const SettingsOverrides& v = o.overrides;
+    if (v.showClock) s.showClock = *v.showClock;
+    if (v.hours12) s.timeFormat12 = *v.hours12;
+    if (v.showFps) s.showFps = *v.showFps;
+    if (o.headless.showFps) s.showFps = true;
+    if (v.music) s.enableMusic = *v.music;
+    if (v.speed) s.speed = *v.speed;
+    if (v.volume) s.volume = *v.volume;
 }
 
 orv::cli::OptionTable OptionTable(Options& o) {
@@ -104,6 +144,21 @@ orv::cli::OptionTable OptionTable(Options& o) {
              o.root),
         {"--window-id", "ID", "draw into the window ID, decimal or 0x hex (also -window-id)",
          [&o](const char* v) { return orv::ParseWindowId(v, &o.windowId); }},
+        // Settings for this run, over the stored ones (orvello.xml offers these).
+        Override("--show-clock", "show the clock", o.overrides.showClock, true),
+        Override("--no-clock", "hide the clock", o.overrides.showClock, false),
+        Override("--12-hour", "a 12-hour clock", o.overrides.hours12, true),
+        Override("--24-hour", "a 24-hour clock", o.overrides.hours12, false),
+        {"--no-fps", nullptr, "hide the frame-rate counter",
+         [&o](const char*) {
+             o.overrides.showFps = false;
+             o.headless.showFps = false;
+             return true;
+         }},
+        Override("--speed", "N", "this run's camera speed, 0-100", 100, o.overrides.speed),
+        Override("--music", "play the music", o.overrides.music, true),
+        Override("--no-music", "no music", o.overrides.music, false),
+        Override("--volume", "N", "this run's music volume, 0-100", 100, o.overrides.volume),
         Flag("--verbose", "the saver: start-up times, then each minute frame rate and memory",
              o.verbose),
         Flag("--help", "show this help", o.help),
@@ -131,6 +186,7 @@ int RunHeadless(Options& o) {
         o.headless.dataDir = orv::CurrentSettings().path[0] ? orv::CurrentSettings().path : ".";
         orv::CurrentSettings() = defaults;
     }
+    ApplyOverrides(o, orv::CurrentSettings());
     if (o.bench && !o.framesGiven) o.headless.frames = 600;
     if (o.headless.every > o.headless.frames)
         return UsageError("--every is larger than --frames: no frame would be written");
@@ -182,7 +238,7 @@ int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, c
         orv::JoinCommandLine(static_cast<int>(words.size()), words.data()).c_str());
 
     orv::Startup startup = orv::InitApp(app, o.headless.dataDir);
-    if (o.headless.showFps) orv::CurrentSettings().showFps = true;
+    ApplyOverrides(o, orv::CurrentSettings());
 
     switch (app.mode) {
         case orv::RunMode::Saver:

@@ -19,6 +19,10 @@ packages=(
   libseccomp-dev
   # windowed tests and screenshots; input injected through XTest; fonts for SDL's X11 dialogs
   xvfb xauth xdotool x11-apps x11-utils imagemagick libxtst-dev libxfixes-dev xfonts-base
+  # the Debian package (dpkg-shlibdeps) and the checks of the installed files
+  dpkg-dev libxml2-utils desktop-file-utils groff-base
+  # XScreenSaver, to test that it runs Orvello
+  xscreensaver
 )
 
 missing=()
