@@ -193,6 +193,28 @@ int RunHeadless(Options& o) {
     return o.render ? orv::RenderToFiles(o.headless) : orv::RunBenchmark(o.headless);
 }
 
+// A display to draw on and an archive that opens; false after saying what is missing.
+bool ReadyToDraw(const orv::Startup& startup, const char* what) {
+    if (!startup.display) {
+        std::fprintf(stderr, "orvello: cannot %s: %s\n", what, startup.displayError.c_str());
+        return false;
+    }
+    std::string why;
+    const std::string archive = orv::ArchivePath();
+    if (!orv::ArchiveOpens(archive, &why)) {
+        std::fprintf(stderr, "orvello: cannot open %s: %s\n", archive.c_str(), why.c_str());
+        return false;
+    }
+    return true;
+}
+
+orv::SaverOptions SaverOptionsOf(const Options& o) {
+    orv::SaverOptions options;
+    options.verbose = o.verbose;
+    options.processStart = g_process_start;
+    return options;
+}
+
 // --root and --window-id: the scene in a window that the caller owns.
 int RunInForeignWindow(const Options& o) {
     uint64_t id = o.windowId;
@@ -204,21 +226,9 @@ int RunInForeignWindow(const Options& o) {
     }
     orv::SaverApp app;
     orv::Startup startup = orv::InitApp(app, o.headless.dataDir);
-    if (o.headless.showFps) orv::CurrentSettings().showFps = true;
-    if (!startup.display) {
-        std::fprintf(stderr, "orvello: cannot draw: %s\n", startup.displayError.c_str());
-        return 1;
-    }
-    std::string why;
-    const std::string archive = orv::ArchivePath();
-    if (!orv::ArchiveOpens(archive, &why)) {
-        std::fprintf(stderr, "orvello: cannot open %s: %s\n", archive.c_str(), why.c_str());
-        return 1;
-    }
-    orv::SaverOptions options;
-    options.verbose = o.verbose;
-    options.processStart = g_process_start;
-    return orv::RunHosted(*startup.display, id, options);
+    ApplyOverrides(o, orv::CurrentSettings());
+    if (!ReadyToDraw(startup, "draw")) return 1;
+    return orv::RunHosted(*startup.display, id, SaverOptionsOf(o));
 }
 
 // XScreenSaver starts its hacks with one-dash long options; they mean the same as ours.
@@ -243,21 +253,8 @@ int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, c
     switch (app.mode) {
         case orv::RunMode::Saver:
         case orv::RunMode::Test: {
-            if (!startup.display) {
-                std::fprintf(stderr, "orvello: cannot show the saver: %s\n",
-                             startup.displayError.c_str());
-                return 1;
-            }
-            std::string why;
-            const std::string archive = orv::ArchivePath();
-            if (!orv::ArchiveOpens(archive, &why)) {
-                std::fprintf(stderr, "orvello: cannot open %s: %s\n", archive.c_str(), why.c_str());
-                return 1;
-            }
-            orv::SaverOptions options;
-            options.verbose = o.verbose;
-            options.processStart = g_process_start;
-            return orv::RunSaver(app, *startup.display, options);
+            if (!ReadyToDraw(startup, "show the saver")) return 1;
+            return orv::RunSaver(app, *startup.display, SaverOptionsOf(o));
         }
         case orv::RunMode::Configure:
             std::printf(
