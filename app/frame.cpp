@@ -10,8 +10,17 @@
 namespace orv {
 namespace {
 
-void DrawList(const ObjectList& list, const FrameContext& frame) {
-    for (SceneObject* object : list) object->Draw(frame);
+void DrawList(const ObjectList& list, const FrameContext& frame, Pass pass) {
+    DrawObserver* observer = CurrentRun().drawObserver;
+    if (!observer) {
+        for (SceneObject* object : list) object->Draw(frame);
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        observer->BeforeDraw(pass, i, *list[i]);
+        list[i]->Draw(frame);
+        observer->AfterDraw(pass, i, *list[i]);
+    }
 }
 
 void PlaceLights(bool system) {
@@ -86,9 +95,9 @@ void RenderFrame() {
     const int width = static_cast<int>(settings.width);
     const int height = static_cast<int>(settings.height);
     const FrameContext frame{camera, width, height};
-    DrawList(run.firstPass, frame);
-    DrawList(run.mainPass, frame);
-    DrawList(run.postPass, frame);
+    DrawList(run.firstPass, frame, Pass::kFirst);
+    DrawList(run.mainPass, frame, Pass::kMain);
+    DrawList(run.postPass, frame, Pass::kPost);
 
     glLoadIdentity();
     camera.ApplyView();

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/frame_profile.h"
 #include "app/run_loop.h"
 #include "app/settings.h"
 #include "core/diagnostics.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/gl_call_counts.h"
 #include "platform/headless_gl.h"
 #include "platform/process.h"
 #include "resources/archive.h"
@@ -112,18 +114,20 @@ class PictureHost : public FixedStepHost {
 // Runs frames as fast as it can and records how long each took.
 class BenchmarkHost : public FixedStepHost {
   public:
-    BenchmarkHost(const HeadlessOptions& options, platform::HeadlessGL& gl)
-        : FixedStepHost(options), gl_(gl) {
+    BenchmarkHost(const HeadlessOptions& options, platform::HeadlessGL& gl, FrameProfile* profile)
+        : FixedStepHost(options), gl_(gl), profile_(profile) {
         frameMs.reserve(options.frames);
     }
     void StartClock() {
         windowStart_ = previous_ = platform::MonotonicSeconds();
         windowFrames_ = 0;
+        if (profile_) profile_->Start();
     }
     bool PresentFrame(uint64_t) override {
         gl_.Finish();  // count the frame as done when its pixels are
         const double now = platform::MonotonicSeconds();
         frameMs.push_back((now - previous_) * 1000.0);
+        if (profile_) profile_->EndFrame(frameMs.back());
         previous_ = now;
         ++windowFrames_;
         if (now - windowStart_ >= 1.0) {
@@ -143,6 +147,7 @@ class BenchmarkHost : public FixedStepHost {
 
   private:
     platform::HeadlessGL& gl_;
+    FrameProfile* profile_;
     double windowStart_ = 0.0, previous_ = 0.0;
     uint32_t windowFrames_ = 0;
 };
@@ -175,25 +180,32 @@ int RenderToFiles(const HeadlessOptions& options) {
 
 int RunBenchmark(const HeadlessOptions& options) {
     platform::HeadlessGL gl(options.width, options.height);
-    BenchmarkHost host(options, gl);
+    FrameProfile profile(platform::MonotonicSeconds, platform::CurrentGlCallCounts,
+                         platform::GlCallCountsAvailable());
+    BenchmarkHost host(options, gl, options.profile ? &profile : nullptr);
     const double load_start = platform::MonotonicSeconds();
     if (!PrepareRun(options, gl, host)) return 1;
     gl.Finish();
     const double load_seconds = platform::MonotonicSeconds() - load_start;
 
     CurrentRun().cpuClock = platform::ThreadCpuSeconds;
+    if (options.profile) CurrentRun().drawObserver = &profile;
     host.StartClock();
     RunLoop(host);
     host.Finish();
+    CurrentRun().drawObserver = nullptr;
+    if (options.profile) std::printf("%s\n", profile.Table().c_str());
+    const std::string profile_json =
+        options.profile ? ",\"profile\":" + profile.Json() : std::string();
     std::printf(
         "{\"size\":[%d,%d],\"frames\":%u,\"loadSeconds\":%.3f,\"fpsMedian\":%.1f,"
         "\"msPerFrameMedian\":%.2f,\"msPerFrameP95\":%.2f,\"animationCpuMsPerFrame\":%.3f,"
-        "\"peakMemoryMiB\":%.1f}\n",
+        "\"peakMemoryMiB\":%.1f%s}\n",
         options.width, options.height, options.frames, load_seconds,
         Percentile(host.windowFps, 0.5), Percentile(host.frameMs, 0.5),
         Percentile(host.frameMs, 0.95),
         options.frames ? CurrentRun().animationCpuSeconds * 1000.0 / options.frames : 0.0,
-        platform::PeakResidentBytes() / (1024.0 * 1024.0));
+        platform::PeakResidentBytes() / (1024.0 * 1024.0), profile_json.c_str());
     return 0;
 }
 

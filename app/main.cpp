@@ -62,6 +62,7 @@ orv::cli::OptionTable HeadlessOptionTable(orv::HeadlessOptions& o) {
         {"--clock", "T", "time the clock shows (default: the local time)",
          [&o](const char* v) { return ParseClock(v, o); }},
         Flag("--fps", "show the frame-rate counter", o.showFps),
+        Flag("--profile", "with --bench: time every object's Draw, print a table", o.profile),
     };
 }
 
