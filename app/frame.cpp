@@ -103,7 +103,8 @@ void RenderFrame() {
     camera.ApplyView();
     CloseRatePeriod();
 
-    glFlush();
+    // No glFlush here or at the end: the host's buffer swap (or read-back) flushes the frame,
+    // and a flush in between only makes the driver render the frame in two parts.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     BeginOverlay2D(width, height);
     glLoadIdentity();
@@ -118,7 +119,6 @@ void RenderFrame() {
     }
     glEnable(GL_BLEND);
     ++run.frameCount;
-    glFlush();
 }
 
 }  // namespace orv

@@ -166,6 +166,7 @@ ORV_CALL(void, glGenTextures, (GLsizei n, GLuint* textures), (n, textures))
 ORV_CALL(void, glDeleteTextures, (GLsizei n, const GLuint* textures), (n, textures))
 ORV_CALL(void, glTexParameteri, (GLenum target, GLenum name, GLint v), (target, name, v))
 ORV_CALL(void, glTexEnvi, (GLenum target, GLenum name, GLint v), (target, name, v))
+ORV_CALL(void, glGetTexEnviv, (GLenum target, GLenum name, GLint* v), (target, name, v))
 ORV_CALL(void, glTexImage2D,
          (GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
           GLenum format, GLenum type, const GLvoid* pixels),
