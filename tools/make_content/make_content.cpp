@@ -45,8 +45,7 @@ std::vector<Picture> Pictures() {
         {"hull.jpg", [] { return PaintHullPanels(256); }, 90},
         {"ring.tga", [] { return PaintRing(16, 512); }, 0},
         // Sky.
-        {"stars.jpg", [] { return PaintStarField(1024, 1024); }, 90},
-        {"nebula.jpg", [] { return PaintNebula(512, 256); }, 88},
+        {"sky.jpg", [] { return PaintSky(); }, 94},
         {"galaxy.tga", [] { return PaintGalaxy(128); }, 0},
         {"wisp.tga", [] { return PaintWisp(128); }, 0},
         // Sun, glare and lens reflections.
@@ -77,7 +76,9 @@ struct Model {
 std::vector<Model> Models() {
     using namespace orv::content;
     return {
-        {"sphere.dat", [] { return MakeUvSphere(64, 32, false); }},
+        {"sphere.dat", [] { return MakeUvSphere(48, 24, false); }},
+        {"planet.dat", [] { return MakeUvSphere(64, 32, false); }},
+        {"small.dat", [] { return MakeUvSphere(24, 12, false); }},
         {"env.dat", [] { return MakeUvSphere(48, 24, true); }},
         {"asteroid.dat", [] { return MakeAsteroid(3); }},
         {"station.dat", [] { return MakeStation(); }},
