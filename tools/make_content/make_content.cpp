@@ -77,7 +77,6 @@ std::vector<Model> Models() {
     using namespace orv::content;
     return {
         {"sphere.dat", [] { return MakeUvSphere(48, 24, false); }},
-        {"planet.dat", [] { return MakeUvSphere(64, 32, false); }},
         {"small.dat", [] { return MakeUvSphere(24, 12, false); }},
         {"env.dat", [] { return MakeUvSphere(48, 24, true); }},
         {"asteroid.dat", [] { return MakeAsteroid(3); }},
