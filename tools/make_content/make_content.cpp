@@ -38,7 +38,7 @@ std::vector<Picture> Pictures() {
         {"moon1.jpg", [] { return PaintCrateredMoon(512, 256); }, 88},
         {"moon2.jpg", [] { return PaintIceMoon(512, 256); }, 88},
         {"moon3.jpg", [] { return PaintVolcanicMoon(512, 256); }, 88},
-        {"rock.jpg", [] { return PaintAsteroidRock(512, 256); }, 88},
+        {"rock.jpg", [] { return PaintAsteroidRock(256, 128); }, 88},
         {"storms.jpg", [] { return PaintStormFlashes(512, 256); }, 90},
         {"atmo.jpg", [] { return PaintAtmosphere(256, 128, 0.65f); }, 88},
         {"haze.jpg", [] { return PaintAtmosphere(256, 128, 0.15f); }, 88},
