@@ -52,7 +52,12 @@ bool PrepareRun(const HeadlessOptions& options, platform::HeadlessGL& gl, RunHos
 // The common part of the offscreen hosts: a fixed frame time, a frame budget and the clock.
 class FixedStepHost : public RunHost {
   public:
-    explicit FixedStepHost(const HeadlessOptions& options) : options_(options) {}
+    FixedStepHost(const HeadlessOptions& options, platform::HeadlessGL& gl)
+        : options_(options), gl_(gl) {}
+    // Nothing shows the loading screen, but it is drawn after every loaded object: finishing
+    // each one, as a window's buffer swap would, keeps the driver from piling up every
+    // loading screen of a large scene in memory (about 90 KiB each here).
+    void PresentLoadingScreen() override { gl_.Finish(); }
     bool KeepRunning() override { return drawn_ < options_.frames; }
     double NextFrameTime() override {
         ++drawn_;
@@ -70,6 +75,7 @@ class FixedStepHost : public RunHost {
 
   protected:
     const HeadlessOptions& options_;
+    platform::HeadlessGL& gl_;
     uint32_t drawn_ = 0;
 };
 
@@ -82,7 +88,7 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 class PictureHost : public FixedStepHost {
   public:
     PictureHost(const HeadlessOptions& options, platform::HeadlessGL& gl)
-        : FixedStepHost(options), gl_(gl) {}
+        : FixedStepHost(options, gl) {}
 
     bool singleFile() const {
         return options_.frames / options_.every == 1 && EndsWith(options_.out, ".png");
@@ -106,16 +112,13 @@ class PictureHost : public FixedStepHost {
     uint32_t written = 0;
     std::string last;
     bool failed = false;
-
-  private:
-    platform::HeadlessGL& gl_;
 };
 
 // Runs frames as fast as it can and records how long each took.
 class BenchmarkHost : public FixedStepHost {
   public:
     BenchmarkHost(const HeadlessOptions& options, platform::HeadlessGL& gl, FrameProfile* profile)
-        : FixedStepHost(options), gl_(gl), profile_(profile) {
+        : FixedStepHost(options, gl), profile_(profile) {
         frameMs.reserve(options.frames);
     }
     void StartClock() {
@@ -146,7 +149,6 @@ class BenchmarkHost : public FixedStepHost {
     std::vector<double> frameMs, windowFps;
 
   private:
-    platform::HeadlessGL& gl_;
     FrameProfile* profile_;
     double windowStart_ = 0.0, previous_ = 0.0;
     uint32_t windowFrames_ = 0;
