@@ -10,8 +10,17 @@
 namespace orv {
 namespace {
 
-void DrawList(const ObjectList& list, const FrameContext& frame) {
-    for (SceneObject* object : list) object->Draw(frame);
+void DrawList(const ObjectList& list, const FrameContext& frame, Pass pass) {
+    DrawObserver* observer = CurrentRun().drawObserver;
+    if (!observer) {
+        for (SceneObject* object : list) object->Draw(frame);
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        observer->BeforeDraw(pass, i, *list[i]);
+        list[i]->Draw(frame);
+        observer->AfterDraw(pass, i, *list[i]);
+    }
 }
 
 void PlaceLights(bool system) {
@@ -87,15 +96,16 @@ void RenderFrame() {
     const int width = static_cast<int>(settings.width);
     const int height = static_cast<int>(settings.height);
     const FrameContext frame{camera, width, height};
-    DrawList(run.firstPass, frame);
-    DrawList(run.mainPass, frame);
-    DrawList(run.postPass, frame);
+    DrawList(run.firstPass, frame, Pass::kFirst);
+    DrawList(run.mainPass, frame, Pass::kMain);
+    DrawList(run.postPass, frame, Pass::kPost);
 
     glLoadIdentity();
     camera.ApplyView();
     CloseRatePeriod();
 
-    glFlush();
+    // No glFlush here or at the end: the host's buffer swap (or read-back) flushes the frame,
+    // and a flush in between only makes the driver render the frame in two parts.
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     BeginOverlay2D(width, height);
     glLoadIdentity();
@@ -110,7 +120,6 @@ void RenderFrame() {
     }
     glEnable(GL_BLEND);
     ++run.frameCount;
-    glFlush();
 }
 
 }  // namespace orv

@@ -3,11 +3,24 @@
 // drive it frame by frame with a fixed step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "scene/scene.h"
 
 namespace orv {
+
+// The three lists a frame draws, in drawing order.
+enum class Pass : uint8_t { kFirst, kMain, kPost };
+
+// Told around every object's Draw of a frame (for the frame profile). `index` is the object's
+// place in its pass list.
+class DrawObserver {
+  public:
+    virtual ~DrawObserver() = default;
+    virtual void BeforeDraw(Pass pass, size_t index, const SceneObject& object) = 0;
+    virtual void AfterDraw(Pass pass, size_t index, const SceneObject& object) = 0;
+};
 
 struct SceneRun {
     Scene scene;                    // the loaded scene the run shows
@@ -29,6 +42,8 @@ struct SceneRun {
     // advancing the camera and updating the objects (the engine's own work, no GL) here.
     double (*cpuClock)() = nullptr;
     double animationCpuSeconds = 0.0;
+    // Optional, for measuring: told around every Draw of RenderFrame (not owned).
+    DrawObserver* drawObserver = nullptr;
 };
 
 SceneRun& CurrentRun();

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "app/frame.h"
+#include "app/frame_profile.h"
 #include "app/run_loop.h"
 #include "app/settings.h"
 #include "core/diagnostics.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/gl_call_counts.h"
 #include "platform/headless_gl.h"
 #include "platform/process.h"
 #include "resources/archive.h"
@@ -50,7 +52,12 @@ bool PrepareRun(const HeadlessOptions& options, platform::HeadlessGL& gl, RunHos
 // The common part of the offscreen hosts: a fixed frame time, a frame budget and the clock.
 class FixedStepHost : public RunHost {
   public:
-    explicit FixedStepHost(const HeadlessOptions& options) : options_(options) {}
+    FixedStepHost(const HeadlessOptions& options, platform::HeadlessGL& gl)
+        : options_(options), gl_(gl) {}
+    // Nothing shows the loading screen, but it is drawn after every loaded object: finishing
+    // each one, as a window's buffer swap would, keeps the driver from piling up every
+    // loading screen of a large scene in memory (about 90 KiB each here).
+    void PresentLoadingScreen() override { gl_.Finish(); }
     bool KeepRunning() override { return drawn_ < options_.frames; }
     double NextFrameTime() override {
         ++drawn_;
@@ -68,6 +75,7 @@ class FixedStepHost : public RunHost {
 
   protected:
     const HeadlessOptions& options_;
+    platform::HeadlessGL& gl_;
     uint32_t drawn_ = 0;
 };
 
@@ -80,7 +88,7 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 class PictureHost : public FixedStepHost {
   public:
     PictureHost(const HeadlessOptions& options, platform::HeadlessGL& gl)
-        : FixedStepHost(options), gl_(gl) {}
+        : FixedStepHost(options, gl) {}
 
     bool singleFile() const {
         return options_.frames / options_.every == 1 && EndsWith(options_.out, ".png");
@@ -104,26 +112,25 @@ class PictureHost : public FixedStepHost {
     uint32_t written = 0;
     std::string last;
     bool failed = false;
-
-  private:
-    platform::HeadlessGL& gl_;
 };
 
 // Runs frames as fast as it can and records how long each took.
 class BenchmarkHost : public FixedStepHost {
   public:
-    BenchmarkHost(const HeadlessOptions& options, platform::HeadlessGL& gl)
-        : FixedStepHost(options), gl_(gl) {
+    BenchmarkHost(const HeadlessOptions& options, platform::HeadlessGL& gl, FrameProfile* profile)
+        : FixedStepHost(options, gl), profile_(profile) {
         frameMs.reserve(options.frames);
     }
     void StartClock() {
         windowStart_ = previous_ = platform::MonotonicSeconds();
         windowFrames_ = 0;
+        if (profile_) profile_->Start();
     }
     bool PresentFrame(uint64_t) override {
         gl_.Finish();  // count the frame as done when its pixels are
         const double now = platform::MonotonicSeconds();
         frameMs.push_back((now - previous_) * 1000.0);
+        if (profile_) profile_->EndFrame(frameMs.back());
         previous_ = now;
         ++windowFrames_;
         if (now - windowStart_ >= 1.0) {
@@ -142,7 +149,7 @@ class BenchmarkHost : public FixedStepHost {
     std::vector<double> frameMs, windowFps;
 
   private:
-    platform::HeadlessGL& gl_;
+    FrameProfile* profile_;
     double windowStart_ = 0.0, previous_ = 0.0;
     uint32_t windowFrames_ = 0;
 };
@@ -175,25 +182,32 @@ int RenderToFiles(const HeadlessOptions& options) {
 
 int RunBenchmark(const HeadlessOptions& options) {
     platform::HeadlessGL gl(options.width, options.height);
-    BenchmarkHost host(options, gl);
+    FrameProfile profile(platform::MonotonicSeconds, platform::CurrentGlCallCounts,
+                         platform::GlCallCountsAvailable());
+    BenchmarkHost host(options, gl, options.profile ? &profile : nullptr);
     const double load_start = platform::MonotonicSeconds();
     if (!PrepareRun(options, gl, host)) return 1;
     gl.Finish();
     const double load_seconds = platform::MonotonicSeconds() - load_start;
 
     CurrentRun().cpuClock = platform::ThreadCpuSeconds;
+    if (options.profile) CurrentRun().drawObserver = &profile;
     host.StartClock();
     RunLoop(host);
     host.Finish();
+    CurrentRun().drawObserver = nullptr;
+    if (options.profile) std::printf("%s\n", profile.Table().c_str());
+    const std::string profile_json =
+        options.profile ? ",\"profile\":" + profile.Json() : std::string();
     std::printf(
         "{\"size\":[%d,%d],\"frames\":%u,\"loadSeconds\":%.3f,\"fpsMedian\":%.1f,"
         "\"msPerFrameMedian\":%.2f,\"msPerFrameP95\":%.2f,\"animationCpuMsPerFrame\":%.3f,"
-        "\"peakMemoryMiB\":%.1f}\n",
+        "\"peakMemoryMiB\":%.1f%s}\n",
         options.width, options.height, options.frames, load_seconds,
         Percentile(host.windowFps, 0.5), Percentile(host.frameMs, 0.5),
         Percentile(host.frameMs, 0.95),
         options.frames ? CurrentRun().animationCpuSeconds * 1000.0 / options.frames : 0.0,
-        platform::PeakResidentBytes() / (1024.0 * 1024.0));
+        platform::PeakResidentBytes() / (1024.0 * 1024.0), profile_json.c_str());
     return 0;
 }
 

@@ -17,6 +17,7 @@ struct HeadlessOptions {
     bool fixedClock = false;
     int clockHour = 0, clockMinute = 0, clockSecond = 0;
     bool showFps = false;
+    bool profile = false;  // --bench: time every object's Draw (see frame_profile.h)
     std::string out;  // a .png file for one picture, else a folder
 };
 
@@ -25,6 +26,7 @@ struct HeadlessOptions {
 int RenderToFiles(const HeadlessOptions& options);
 
 // Loads the scene, runs `frames` frames as fast as possible and prints one JSON line of figures.
+// With `profile`, a table of the frame profile comes first and the JSON line holds it too.
 int RunBenchmark(const HeadlessOptions& options);
 
 }  // namespace orv

@@ -159,6 +159,8 @@ orv::cli::OptionTable OptionTable(Options& o) {
         Override("--music", "play the music", o.overrides.music, true),
         Override("--no-music", "no music", o.overrides.music, false),
         Override("--volume", "N", "this run's music volume, 0-100", 100, o.overrides.volume),
+        Flag("--profile", "with --bench: time every object's Draw, print a table",
+             o.headless.profile),
         Flag("--verbose", "the saver: start-up times, then each minute frame rate and memory",
              o.verbose),
         Flag("--help", "show this help", o.help),

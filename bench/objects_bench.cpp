@@ -1,10 +1,14 @@
-// Cost of the particle systems' Update per particle in each mode, and of reading object
-// description files of mixed kinds (throughput at several sizes, to show it grows linearly).
+// Cost of the particle systems' Update per particle in each mode, of reading object
+// description files of mixed kinds (throughput at several sizes, to show it grows linearly), and
+// of loading a whole world of 10,000 and 100,000 objects that each name a recent parent.
 // Cost of drawing a flame and a particle system in each mode on a small offscreen picture.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/gl_state.h"
 #include "app/settings.h"
@@ -15,8 +19,12 @@
 #include "objects/object_list.h"
 #include "objects/particle_system.h"
 #include "platform/headless_gl.h"
+#include "resources/archive.h"
+#include "resources/rar_writer.h"
 #include "resources/scene_resources.h"
 #include "scene/object_reader.h"
+#include "scene/scene.h"
+#include "scene/world.h"
 
 namespace {
 
@@ -158,6 +166,99 @@ BENCHMARK(BM_ReadObjectFileRecentParents)
     ->Arg(5000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
+
+// An object file of `count` objects numbered from `first`, where every object names a recent
+// parent: each sphere the sphere before it, each billboard, flare and flame the last sphere. The
+// first sphere of a second file names the last sphere of the file before.
+std::string ChainedObjectFile(int first, int count) {
+    std::string text = "sphere\nbegin O" + std::to_string(first) + "\n";
+    if (first > 0) text += "parent O" + std::to_string(first - 4) + "\n";
+    text += "end\n";
+    std::string last = "O" + std::to_string(first);
+    for (int i = first + 1; i < first + count; ++i) {
+        const std::string n = std::to_string(i);
+        switch (i % 4) {
+            case 1:
+                text += "billboard\nbegin\nparent " + last + " V(0 100 0)\nsize 40\nend\n";
+                break;
+            case 2:
+                text += "flare\nbegin\nparent " + last + " V(0 0 0)\nsize 10\nend\n";
+                break;
+            case 3:
+                text += "flame\nbegin\nparent " + last + "\nsize 300\nend\n";
+                break;
+            default:
+                text += "sphere\nbegin O" + n + "\nsys\nparent " + last +
+                        "\nradius 2\nposition V(10 0 0)\nend\n";
+                last = "O" + n;
+                break;
+        }
+    }
+    return text + "ENDWORLD\n";
+}
+
+// A data archive holding one world of `objects` objects in two object files.
+bool WriteChainedArchive(const std::string& path, int objects) {
+    const int half = objects / 2;
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"env.txt", "env space\nend\nENV_END\n"},
+        {"worlds.txt", "world world\nenv space\nobjects a.txt\nobjects b.txt\nend\nWORLD_END\n"},
+        {"a.txt", ChainedObjectFile(0, half)},
+        {"b.txt", ChainedObjectFile(half, objects - half)},
+    };
+    std::vector<orv::StoredFile> files;
+    for (const auto& [name, text] : texts)
+        files.push_back({name, std::vector<unsigned char>(text.begin(), text.end())});
+    std::vector<unsigned char> bytes;
+    std::string error;
+    if (!orv::WriteStoredRar(std::move(files), &bytes, &error)) return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// Loading the environments and worlds as the saver does (no textures or geometry): time per
+// object stays the same from 10,000 to 100,000 objects when parent lookups do not grow with the
+// list.
+void BM_LoadWorldRecentParents(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    const std::string path = "/tmp/orvello_bench_chain_" + std::to_string(objects) + ".sdd";
+    if (!WriteChainedArchive(path, objects)) {
+        state.SkipWithError("cannot write the archive");
+        return;
+    }
+    const std::string previous = orv::ArchivePath();
+    orv::SetArchivePath(path);
+    size_t loaded = 0;
+    for (auto _ : state) {
+        orv::ClearDiagnostics();
+        orv::SeedRandom(1);
+        orv::Scene scene;
+        const orv::ObjectLoad load{scene.objects, scene.resources, 800};
+        orv::LoadEnvironments(scene.environments, load, "env.txt");
+        orv::LoadWorlds(scene.worlds, scene.environments, load, "worlds.txt");
+        loaded = scene.worlds.empty() ? 0 : scene.worlds[0]->objects.size();
+        state.PauseTiming();
+        scene = orv::Scene();  // the objects of this pass go, untimed
+        state.ResumeTiming();
+    }
+    orv::SetArchivePath(previous);
+    std::remove(path.c_str());
+    if (loaded != static_cast<size_t>(objects)) {
+        state.SkipWithError("the world did not load whole");
+        return;
+    }
+    if (!orv::Diagnostics().empty()) {
+        state.SkipWithError(orv::Diagnostics().front().message.c_str());
+        return;
+    }
+    state.counters["objects"] = static_cast<double>(objects);
+    state.counters["per_object"] = benchmark::Counter(
+        static_cast<double>(objects),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadWorldRecentParents)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Drawing: immediate-mode calls plus the fill of a 320 x 240 picture (waited for with
 // glFinish), seen from 60000 units away so that sprites cover a few pixels each.

@@ -76,7 +76,7 @@ int ScanKeyword(const ParseContext& ctx, const char* line, const char* keyword, 
 SceneObject* FindParent(const ParseContext& ctx, const char* word) {
     char name[kObjectNameSize];
     ctx.reader.CopyName(name, sizeof name, word, "parent name");
-    SceneObject* found = FindObject(ctx.target, name);
+    SceneObject* found = ctx.names.Find(ctx.target, name);
     if (!found) {
         ctx.reader.Warn("parent \"%s\" is not an earlier object of this list; none attached", name);
     }

@@ -3,7 +3,10 @@
 // the texture-matrix reset every kind ends with.
 #pragma once
 
+#include <cstdint>
+
 #include "core/math3d.h"
+#include "resources/geometry.h"
 
 namespace orv {
 
@@ -31,5 +34,15 @@ void PopEnvProjection();
 
 // Texture matrix := identity; the modelview matrix is current after.
 void ResetTextureMatrix();
+
+// True when the sphere of `radius` about the model origin lies wholly outside the view volume
+// of `modelview` and `projection` (column-major, as GL keeps them), by a margin that rounding
+// in the driver's clipping cannot cross: nothing inside it could reach a pixel.
+bool SphereOutsideView(const float modelview[16], const float projection[16], float radius);
+
+// Calls `list`. When the list's geometry lies wholly outside the view volume of the current
+// matrices it could draw nothing: then only the current normal, texture coordinate and colour
+// it would have left are set, so that the GL state ends as if it had run.
+void CallListInView(uint32_t list, const ListSummary& summary);
 
 }  // namespace orv

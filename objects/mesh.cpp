@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "objects/arg_scan.h"
+#include "objects/draw_support.h"
 #include "objects/parsers.h"
 #include "resources/scene_resources.h"
 
@@ -60,7 +61,7 @@ void Mesh::Draw(const FrameContext&) {
 
     // A mesh read before any "geometry" line has list 0, which is no list: nothing to draw
     // (and calling it would be a GL error).
-    if (displayList != 0) glCallList(displayList);
+    if (displayList != 0) CallListInView(displayList, listSummary);
 
     glDepthMask(GL_TRUE);
     if (metal) glDisable(GL_LIGHT0);
@@ -162,6 +163,7 @@ void ParseMesh(ParseContext& ctx) {
             ctx.reader.NameFromBeginLine(line, m.name, sizeof m.name);
             // Each mesh takes the model of the last "geometry" line read before its block.
             m.displayList = ctx.resources.GeometryListId(GeometryList::kCurrent);
+            m.listSummary = ctx.resources.GeometrySummary(GeometryList::kCurrent);
         },
         [&ctx](Mesh& m, char* line) { ReadMeshLine(ctx, m, line); });
     if (mesh) AppendObject(ctx.store, ctx.target, std::move(mesh));

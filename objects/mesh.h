@@ -7,6 +7,7 @@
 
 #include "objects/describe.h"
 #include "objects/scene_object.h"
+#include "resources/geometry.h"
 
 namespace orv {
 
@@ -22,6 +23,7 @@ public:
     // Base fields in use: position, look, right (the orientation frame), color (its red
     // component is the alpha under "blend"), name, textureId, textured, shown.
     uint32_t displayList = 0;  // the model; owned by the geometry it was copied from
+    ListSummary listSummary;   // what displayList is known to do (set with it)
     float orientAngle = 0.0f;  // degrees, about orientAxis, after the frame
     float scale = 1.0f;
     bool metal = false;  // specular highlight and light 0 while drawing

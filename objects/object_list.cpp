@@ -21,6 +21,20 @@ SceneObject* FindObject(const ObjectList& list, const char* name) {
     return nullptr;
 }
 
+SceneObject* ObjectNames::Find(const ObjectList& list, const char* name) {
+    Index& index = lists_[&list];
+    const bool replaced = index.indexed > list.size() ||
+                          (index.indexed > 0 && list[index.indexed - 1] != index.last);
+    if (replaced) index = Index{};
+    for (; index.indexed < list.size(); ++index.indexed) {
+        SceneObject* object = list[index.indexed];
+        index.first.emplace(object->name, object);  // an earlier object keeps the name
+        index.last = object;
+    }
+    const auto found = index.first.find(name);
+    return found == index.first.end() ? nullptr : found->second;
+}
+
 void UpdateList(const ObjectList& list, double seconds) {
     for (SceneObject* object : list) object->Update(seconds);
 }

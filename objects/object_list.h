@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "objects/scene_object.h"
@@ -29,6 +31,23 @@ void AppendObject(ObjectStore& store, ObjectList& list, std::unique_ptr<SceneObj
 
 // The first object, front to back, whose name equals `name` exactly; null when none does.
 SceneObject* FindObject(const ObjectList& list, const char* name);
+
+// FindObject for the lists being filled while a scene loads, in constant time however long the
+// lists grow: per list, a map from each name to the first object that has it, brought up to
+// date with the objects appended since the last lookup. A list it follows may only grow (one
+// that has been emptied or replaced is indexed afresh).
+class ObjectNames {
+  public:
+    SceneObject* Find(const ObjectList& list, const char* name);
+
+  private:
+    struct Index {
+        size_t indexed = 0;                 // list[0 .. indexed) are in `first`
+        const SceneObject* last = nullptr;  // list[indexed - 1], to notice a replaced list
+        std::unordered_map<std::string, SceneObject*> first;
+    };
+    std::unordered_map<const ObjectList*, Index> lists_;
+};
 
 // Advances every object of `list`, front to back, by `seconds`.
 void UpdateList(const ObjectList& list, double seconds);

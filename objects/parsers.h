@@ -27,6 +27,7 @@ struct ParseContext {
     ObjectStore& store;               // keeps the new object
     const SceneResources& resources;  // texture ids and geometry display lists
     uint32_t viewHeight;              // pixels; flare sizes are written for a 600-pixel view
+    ObjectNames& names;               // finds "parent" names in `target`
 };
 
 // A begin line whose text after "begin" is ignored (the kinds without names).

@@ -53,6 +53,25 @@ void DrawSprite(const Vec3& x, const Vec3& y) {
     glEnd();
 }
 
+// The camera-facing modes add each sprite's colour times its alpha and write no depth (the
+// depth test is off): a sprite whose colour has an alpha of 0 (or less, clamped to 0) adds
+// nothing, unless the texture environment takes the alpha from the texture alone.
+bool ClearSpritesAddNothing() {
+    GLint mode = GL_MODULATE;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    return mode != GL_REPLACE;
+}
+
+// DrawSprite, left out when the sprite's `alpha` shows it adds nothing; the current texture
+// coordinate is then set to the one the strip's last corner leaves.
+void DrawSpriteUnlessClear(const Vec3& x, const Vec3& y, float alpha, bool may_skip) {
+    if (may_skip && alpha <= 0.0f) {
+        glTexCoord2f(1.0f, 1.0f);
+        return;
+    }
+    DrawSprite(x, y);
+}
+
 // A jet particle fades out over its lifetime. One that has not started yet (lifetime 0, as
 // "dens" leaves it until the first update) is already faded out rather than 0 / 0.
 float LineAlpha(float age, float lifetime) {
@@ -100,14 +119,16 @@ void ParticleSystem::BeginCameraSprites() {
 // turns about the view axis, neighbours in opposite senses.
 void ParticleSystem::DrawJet(const ViewBasis& view) {
     BeginCameraSprites();
+    const bool may_skip = ClearSpritesAddNothing();
     for (int i = 0; i < particleCount; ++i) {
         const Vec3& p = positions[i];
         glPushMatrix();
         glTranslatef(p.x, p.y, p.z);
         RotateModelview(20.0f * p.z * static_cast<float>(particleCount - 2 * i), view.axis);
         const float s = 800.0f - 0.2f * p.z;
-        glColor4f(1.0f, 1.0f, 1.0f, LineAlpha(ages[i], lifetimes[i]));
-        DrawSprite(s * view.right, s * view.up);
+        const float alpha = LineAlpha(ages[i], lifetimes[i]);
+        glColor4f(1.0f, 1.0f, 1.0f, alpha);
+        DrawSpriteUnlessClear(s * view.right, s * view.up, alpha, may_skip);
         glPopMatrix();
     }
     glEnable(GL_DEPTH_TEST);
@@ -127,15 +148,16 @@ void ParticleSystem::DrawBurst(const ViewBasis& view) {
     const Vec3 b = NormalizeOr(Cross(a, r), kYAxis);
 
     BeginCameraSprites();
+    const bool may_skip = ClearSpritesAddNothing();
     glColor4f(1.0f, 1.0f, 1.0f, pulse);
-    DrawSprite(2000.0f * a, 2000.0f * b);
+    DrawSpriteUnlessClear(2000.0f * a, 2000.0f * b, pulse, may_skip);
     for (int i = 0; i < particleCount; ++i) {
         const Vec3& p = positions[i];
         glPushMatrix();
         glTranslatef(p.x, p.y, p.z);
         RotateModelview(20.0f * phase * static_cast<float>(particleCount - 2 * i), view.axis);
         glColor4f(1.0f, 1.0f, 1.0f, pulse);
-        DrawSprite(500.0f * view.right, 500.0f * view.up);
+        DrawSpriteUnlessClear(500.0f * view.right, 500.0f * view.up, pulse, may_skip);
         glPopMatrix();
     }
     glEnable(GL_DEPTH_TEST);

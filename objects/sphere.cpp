@@ -23,6 +23,11 @@ float Draw01() {
     return static_cast<float>(RandomUnit());
 }
 
+void UseGeometry(const ParseContext& ctx, Sphere& s, GeometryList which) {
+    s.displayList = ctx.resources.GeometryListId(which);
+    s.listSummary = ctx.resources.GeometrySummary(which);
+}
+
 // Every line is tested against every keyword in this order; several may match one line.
 void ReadSphereLine(ParseContext& ctx, Sphere& s, const char* line) {
     ObjectFileState& file = ctx.state;
@@ -42,24 +47,24 @@ void ReadSphereLine(ParseContext& ctx, Sphere& s, const char* line) {
     if (StartsWith(line, "env")) {
         s.env = true;
         s.spinSpeed = 0.0f;
-        s.displayList = ctx.resources.GeometryListId(GeometryList::kEnv);
+        UseGeometry(ctx, s, GeometryList::kEnv);
     }
     if (StartsWith(line, "geo"))
-        s.displayList = ctx.resources.GeometryListId(GeometryList::kSphere);
+        UseGeometry(ctx, s, GeometryList::kSphere);
     if (StartsWith(line, "light")) s.unlit = true;
     if (StartsWith(line, "specular")) s.specular = true;
     if (StartsWith(line, "depth")) s.noDepthWrite = true;
     if (StartsWith(line, "wire")) s.wire = true;
     if (StartsWith(line, "sys")) s.satellite = true;
     if (StartsWith(line, "noised"))
-        s.displayList = ctx.resources.GeometryListId(GeometryList::kNoisedSphere);
+        UseGeometry(ctx, s, GeometryList::kNoisedSphere);
     if (StartsWith(line, "uranmoon")) s.tiltedSatellite = true;
     if (StartsWith(line, "plt")) s.fixedOrbit = true;
     if (StartsWith(line, "mask")) s.mask = true;
     if (StartsWith(line, "list"))
-        s.displayList = ctx.resources.GeometryListId(GeometryList::kCurrent);
+        UseGeometry(ctx, s, GeometryList::kCurrent);
     if (StartsWith(line, "ring")) {
-        s.displayList = ctx.resources.GeometryListId(GeometryList::kRing);
+        UseGeometry(ctx, s, GeometryList::kRing);
         s.ring = true;
     }
     if (StartsWith(line, "moon")) {
@@ -73,12 +78,12 @@ void ReadSphereLine(ParseContext& ctx, Sphere& s, const char* line) {
     if (StartsWith(line, "atmo")) {
         s.atmosphere = true;
         s.tgaTexture = false;
-        s.displayList = ctx.resources.GeometryListId(GeometryList::kAtmosphere);
+        UseGeometry(ctx, s, GeometryList::kAtmosphere);
     }
     if (StartsWith(line, "scatter")) {
         s.atmosphere = true;
         s.tgaTexture = false;
-        s.displayList = ctx.resources.GeometryListId(GeometryList::kScatter);
+        UseGeometry(ctx, s, GeometryList::kScatter);
     }
     if (StartsWith(line, "flash")) {
         // Successive flashing spheres of a file start a quarter second apart in their cycle.
@@ -220,7 +225,7 @@ void Sphere::Draw(const FrameContext& frame) {
     if (wire) {
         DrawWire();
     } else {
-        glCallList(displayList);
+        CallListInView(displayList, listSummary);
     }
 
     // Back to the rest state.
@@ -423,7 +428,7 @@ void ParseSphere(ParseContext& ctx) {
     auto sphere = ctx.reader.ReadObject<Sphere>(
         [&ctx](Sphere& s, const char* begin_line) {
             ctx.reader.NameFromBeginLine(begin_line, s.name, sizeof s.name);
-            s.displayList = ctx.resources.GeometryListId(GeometryList::kSphere);
+            UseGeometry(ctx, s, GeometryList::kSphere);
             s.tgaTexture = ctx.state.lastTextureTga;
         },
         [&ctx](Sphere& s, char* line) { ReadSphereLine(ctx, s, line); });

@@ -8,6 +8,7 @@
 
 #include "objects/describe.h"
 #include "objects/scene_object.h"
+#include "resources/geometry.h"
 
 namespace orv {
 
@@ -28,6 +29,7 @@ class Sphere : public SceneObject {
 
     Vec3 rotationAxis{0.0f, 1.0f, 0.0f};
     uint32_t displayList = 0;  // set by the parser at creation (plain sphere geometry)
+    ListSummary listSummary;   // what displayList is known to do (set with it)
     float spin = 0.0f;         // degrees
     float spinSpeed = 0.2f;    // degrees per second
     float radius = 5.0f;

@@ -1,5 +1,6 @@
 #include "resources/geometry.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/diagnostics.h"
@@ -27,49 +28,81 @@ void OpenMesh(MemFile& file, const char* entry_name) {
 
 // One block of `mode` compiled into `list`, then glFinish so loading cost lands here.
 template <class Body>
-void CompileList(GLuint list, GLenum mode, Body&& body) {
+ListSummary CompileList(GLuint list, GLenum mode, Body&& body) {
     glNewList(list, GL_COMPILE);
     glBegin(mode);
-    body();
+    const ListSummary summary = body();
     glEnd();
     glEndList();
     glFinish();
+    return summary;
 }
 
-void EmitMesh(const MeshData& mesh) {
-    ForEachCorner(mesh, [](const Vec3& n, const TexCoord& t, const Vec3& p) {
+// Notes one vertex: how far it lies from the origin and, for those the list sends, its
+// normal and texture coordinate (the current ones once the list has run).
+void NoteVertex(ListSummary& summary, const Vec3& p, const Vec3* n, const TexCoord& t) {
+    summary.radius = std::max(summary.radius, Length(p));
+    if (n) {
+        summary.setsNormal = true;
+        summary.normal = *n;
+    }
+    summary.setsTexCoord = true;
+    summary.texCoord = t;
+}
+
+ListSummary EmitMesh(const MeshData& mesh) {
+    ListSummary summary;
+    ForEachCorner(mesh, [&](const Vec3& n, const TexCoord& t, const Vec3& p) {
         glNormal3f(n.x, n.y, n.z);
         glTexCoord2f(t.u, t.v);
         glVertex3f(p.x, p.y, p.z);
+        NoteVertex(summary, p, &n, t);
     });
+    summary.known = true;
+    return summary;
 }
 
 // The shells bake a per-corner alpha computed from the corner's x into the list, so drawing
 // them costs no more than a plain mesh.
 template <class Alpha>
-void EmitShell(const MeshData& mesh, Alpha&& alpha) {
+ListSummary EmitShell(const MeshData& mesh, Alpha&& alpha) {
+    ListSummary summary;
     ForEachCorner(mesh, [&](const Vec3& n, const TexCoord& t, const Vec3& p) {
-        glColor4f(1.0f, 1.0f, 1.0f, alpha(p.x));
+        const float a = alpha(p.x);
+        glColor4f(1.0f, 1.0f, 1.0f, a);
         glNormal3f(n.x, n.y, n.z);
         glTexCoord2f(t.u, t.v);
         glVertex3f(p.x, p.y, p.z);
+        NoteVertex(summary, p, &n, t);
+        summary.setsColour = true;
+        summary.colour[3] = a;
     });
+    summary.known = true;
+    return summary;
 }
 
 // 81 steps around: the last pair closes the ring at 360 degrees with s = 1, so the texture
-// wraps once without a seam in its coordinates.
-void EmitRing() {
+// wraps once without a seam in its coordinates. No normal: lit or not, the ring keeps the
+// current one.
+ListSummary EmitRing() {
+    ListSummary summary;
     for (int i = 0; i <= kRingSegments; ++i) {
         const float degrees = static_cast<float>(i) * (360.0f / kRingSegments);
         const float radians = degrees / 360.0f * 2.0f * 3.1415927f;
         const float s = static_cast<float>(i) / kRingSegments;
         const float c = CosF(radians);
         const float sn = SinF(radians);
+        const Vec3 inner{kRingInner * c, kRingInner * sn, 0.0f};
+        const Vec3 outer{kRingOuter * c, kRingOuter * sn, 0.0f};
         glTexCoord2f(s, 0.0f);
-        glVertex3f(kRingInner * c, kRingInner * sn, 0.0f);
+        glVertex3f(inner.x, inner.y, inner.z);
         glTexCoord2f(s, 1.0f);
-        glVertex3f(kRingOuter * c, kRingOuter * sn, 0.0f);
+        glVertex3f(outer.x, outer.y, outer.z);
+        NoteVertex(summary, inner, nullptr, TexCoord{s, 0.0f});
+        NoteVertex(summary, outer, nullptr, TexCoord{s, 1.0f});
     }
+    summary.known = true;
+    return summary;
 }
 
 }  // namespace
@@ -85,7 +118,7 @@ void LoadGeometry(GeometryHolder& holder, MemFile& file, bool noise) {
     MeshData mesh;
     ReadMeshFile(file, noise, mesh);  // a refused mesh comes back empty and compiles to nothing
     file.Close();
-    CompileList(list, GL_TRIANGLES, [&] { EmitMesh(mesh); });
+    holder.summary = CompileList(list, GL_TRIANGLES, [&] { return EmitMesh(mesh); });
     holder.list = list;
 }
 
@@ -108,10 +141,12 @@ void BuildSphereEffectLists(SphereEffectLists& lists, MemFile& file) {
     ReadMeshFile(file, false, mesh);
     file.Close();
 
-    CompileList(atmosphere, GL_TRIANGLES,
-                [&] { EmitShell(mesh, [](float x) { return 3.0f * x * x - 0.6f; }); });
-    CompileList(scatter, GL_TRIANGLES,
-                [&] { EmitShell(mesh, [](float x) { return 1.6f * x + 1.6f; }); });
+    lists.atmosphereSummary = CompileList(atmosphere, GL_TRIANGLES, [&] {
+        return EmitShell(mesh, [](float x) { return 3.0f * x * x - 0.6f; });
+    });
+    lists.scatterSummary = CompileList(scatter, GL_TRIANGLES, [&] {
+        return EmitShell(mesh, [](float x) { return 1.6f * x + 1.6f; });
+    });
     lists.atmosphere = atmosphere;
     lists.scatter = scatter;
     mesh = MeshData{};
@@ -121,7 +156,7 @@ void BuildSphereEffectLists(SphereEffectLists& lists, MemFile& file) {
         Warn(entry, 0, "OpenGL has no display list left; the ring list is not built");
         return;
     }
-    CompileList(ring, GL_TRIANGLE_STRIP, EmitRing);
+    lists.ringSummary = CompileList(ring, GL_TRIANGLE_STRIP, EmitRing);
     lists.ring = ring;
 }
 

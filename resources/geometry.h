@@ -8,13 +8,30 @@
 
 #include <GL/gl.h>
 
+#include "core/math3d.h"
 #include "resources/memfile.h"
+#include "resources/mesh_file.h"
 
 namespace orv {
+
+// What a compiled list is known to do, so that a Draw may leave the list out when it could
+// show nothing and still leave the GL state as the list would: every vertex lies within
+// `radius` of the model origin, and its last vertex leaves the current normal, texture
+// coordinate and colour of those it sets (the shells set a colour per corner, the ring no
+// normal).
+struct ListSummary {
+    bool known = false;  // false: nothing is known, the list must always be called
+    float radius = 0.0f;
+    bool setsNormal = false, setsTexCoord = false, setsColour = false;
+    Vec3 normal{0.0f, 0.0f, 1.0f};
+    TexCoord texCoord;
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
 
 // One display list id; 0 until a mesh file has been loaded into it.
 struct GeometryHolder {
     GLuint list = 0;
+    ListSummary summary;
 };
 
 // The sphere's effect lists (0 until BuildSphereEffectLists has built them).
@@ -25,6 +42,7 @@ struct SphereEffectLists {
     GLuint scatter = 0;
     // A flat textured ring in the z = 0 plane, radii 0.6 to 1.0; s runs once around, t outward.
     GLuint ring = 0;
+    ListSummary atmosphereSummary, scatterSummary, ringSummary;
 };
 
 // The geometry every scene has, whatever its object files say.

@@ -22,6 +22,19 @@ uint32_t SceneResources::GeometryListId(GeometryList which) const {
     return 0;
 }
 
+ListSummary SceneResources::GeometrySummary(GeometryList which) const {
+    switch (which) {
+        case GeometryList::kEnv: return builtin_.env.summary;
+        case GeometryList::kSphere: return builtin_.sphere.summary;
+        case GeometryList::kNoisedSphere: return builtin_.noisedSphere.summary;
+        case GeometryList::kCurrent: return current_.summary;
+        case GeometryList::kAtmosphere: return builtin_.effects.atmosphereSummary;
+        case GeometryList::kScatter: return builtin_.effects.scatterSummary;
+        case GeometryList::kRing: return builtin_.effects.ringSummary;
+    }
+    return {};
+}
+
 std::vector<TextureInfo> SceneResources::TextureList() const {
     std::vector<TextureInfo> list;
     for (size_t i = 0; i < textures_.size(); ++i)

@@ -38,6 +38,8 @@ public:
     bool FindTextureId(const char* path, uint32_t* id) const;
     // The display list id of a geometry (0 when it is not loaded).
     uint32_t GeometryListId(GeometryList which) const;
+    // What that list is known to do (nothing while it is not loaded).
+    ListSummary GeometrySummary(GeometryList which) const;
     // The texture library in list order.
     std::vector<TextureInfo> TextureList() const;
 

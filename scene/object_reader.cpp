@@ -75,7 +75,8 @@ void ReadOpenObjectFile(const ObjectLoad& load, ObjectList& target) {
     MemFile& file = SharedObjectFile();
     BlockReader reader(file);
     ObjectFileState state;
-    ParseContext context{reader, state, target, load.store, load.resources, load.viewHeight};
+    ParseContext context{reader, state, target, load.store, load.resources, load.viewHeight,
+                         load.names};
     char line[kLineBufferSize];
     for (;;) {
         const bool ended = file.ReadLine(line);

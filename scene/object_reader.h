@@ -23,6 +23,10 @@ struct ObjectLoad {
     ObjectStore& store;
     SceneResources& resources;
     uint32_t viewHeight;
+    // The names of the lists filled so far, kept for the whole load (a world's list grows over
+    // several files), so that a "parent" line costs the same however many objects came before.
+    // Only a lookup cache: mutable, so that a load can be passed around as a constant.
+    mutable ObjectNames names{};
 };
 
 // Reads one object description file into `target`.

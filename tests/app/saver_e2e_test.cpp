@@ -180,7 +180,11 @@ TEST_F(Saver, PlaysTheMusicLoopedAtTheVolumeSet) {
     ASSERT_TRUE(client_.TypeKey("a"));
     ASSERT_TRUE(EndsWithin(2.0)) << saver_->Log();
 
-    const std::string raw = ReadFile(out);
+    // The device kept writing until the saver ended: the first passes are enough.
+    std::ifstream played_file(out, std::ios::binary);
+    std::string raw(static_cast<size_t>(wanted * 2), '\0');
+    played_file.read(raw.data(), static_cast<std::streamsize>(raw.size()));
+    raw.resize(static_cast<size_t>(played_file.gcount()));
     std::vector<int16_t> played(raw.size() / 2);
     std::memcpy(played.data(), raw.data(), played.size() * 2);
     // The device plays silence until the music starts; the music's own first samples may be

@@ -27,8 +27,12 @@ std::string ReadFile(const fs::path& path) {
     return text.str();
 }
 
+// The first second or so of what the device played: the file grows for as long as it plays.
 bool HoldsSound(const fs::path& raw) {
-    const std::string bytes = ReadFile(raw);
+    std::ifstream in(raw, std::ios::binary);
+    std::string bytes(256 * 1024, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     for (int16_t s : samples) {
@@ -68,7 +72,7 @@ TEST(SettingsOverrides, TheCommandLineWinsOverTheStoredMusicSettingForOneRun) {
         for (std::string w; words >> w;) args.push_back(w);
         ChildProcess saver(args,
                            {"XDG_CONFIG_HOME=" + home.string(), "SDL_AUDIODRIVER=disk",
-                            "SDL_DISKAUDIOFILE=" + raw.string(), "SDL_DISKAUDIODELAY=0"},
+                            "SDL_DISKAUDIOFILE=" + raw.string()},
                            (home / "saver.log").string());
         ASSERT_TRUE(saver.started());
         ASSERT_TRUE(saver.WaitForLog("first scene frame shown", 60.0)) << saver.Log();

@@ -156,8 +156,8 @@ float DotOf(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z *
 // culled, so every triangle must be wound counter-clockwise seen from where its normals point,
 // and every normal must be a unit vector (lighting reads them as they are).
 TEST_F(DemoArchive, MeshesAreWoundTowardTheirUnitNormals) {
-    for (const char* name : {"meshes\\sphere.dat", "meshes\\env.dat", "meshes\\asteroid.dat",
-                             "meshes\\station.dat"}) {
+    for (const char* name : {"meshes\\sphere.dat", "meshes\\small.dat", "meshes\\env.dat",
+                             "meshes\\asteroid.dat", "meshes\\station.dat"}) {
         SCOPED_TRACE(name);
         MemFile file;
         ASSERT_TRUE(file.Open(name));
@@ -181,10 +181,11 @@ TEST_F(DemoArchive, MeshesAreWoundTowardTheirUnitNormals) {
     }
 }
 
-// The planet, its shells (whose colours are computed from the x coordinate) and the sky are
-// drawn from unit spheres centred on the origin, with normals pointing straight out.
+// The planet, its shells (whose colours are computed from the x coordinate), the small bodies
+// and the sky are drawn from unit spheres centred on the origin, with normals pointing
+// straight out.
 TEST_F(DemoArchive, SpheresAreUnitSpheresWithRadialNormals) {
-    for (const char* name : {"meshes\\sphere.dat", "meshes\\env.dat"}) {
+    for (const char* name : {"meshes\\sphere.dat", "meshes\\small.dat", "meshes\\env.dat"}) {
         SCOPED_TRACE(name);
         MemFile file;
         ASSERT_TRUE(file.Open(name));

@@ -68,6 +68,35 @@ TEST_F(ParticleDraw, JetSpritesAddLightAndShowThroughEverything) {
     }
 }
 
+// A sprite at alpha 0 adds nothing and is left out, leaving the texture coordinate its strip
+// would have; unless the texture environment takes the alpha from the texture (GL_REPLACE):
+// then it shows and must be drawn.
+TEST_F(ParticleDraw, ClearJetSpritesAreLeftOutUnlessTheTextureGivesTheAlpha) {
+    for (const GLint env_mode : {GL_MODULATE, GL_REPLACE}) {
+        SCOPED_TRACE(env_mode == GL_REPLACE ? "replace" : "modulate");
+        Make(ParticleMode::kLine, {{0, 0, 0}});
+        system_.ages[0] = 2.0f;  // past its lifetime of 1: alpha 1 - 2 < 0
+        system_.lifetimes[0] = 1.0f;
+        Clear({0.1f, 0.1f, 0.1f}, 0.0f);
+        View({0, 0, 6400}, {0, 0, -1});
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, env_mode);
+        glTexCoord2f(0.3f, 0.4f);
+        system_.Draw(Frame());
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        GLfloat tex[4];
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, tex);
+        EXPECT_FLOAT_EQ(tex[0], 1.0f);
+        EXPECT_FLOAT_EQ(tex[1], 1.0f);
+        Read();
+        const Rgb centre = AtWorld({0, 0, 0});
+        if (env_mode == GL_REPLACE) {
+            EXPECT_FALSE(test::Near(centre, kGrey, 3)) << centre;
+        } else {
+            EXPECT_TRUE(test::Near(centre, kGrey, 1)) << centre;
+        }
+    }
+}
+
 TEST_F(ParticleDraw, JetSpritesGrowAlongTheirPath) {
     // Half-size 800 - 0.2 z: a particle 1000 units along -z has half-size 1000.
     Make(ParticleMode::kLine, {{0, 0, -1000}});

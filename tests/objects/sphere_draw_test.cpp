@@ -198,6 +198,49 @@ TEST_F(SphereDrawTest, MaskChangesNoColourButHidesWhatComesAfter) {
     EXPECT_LT(Depth(32, 24), 1.0f);
 }
 
+// A sphere wholly outside the view leaves its list out, and the state as if it had drawn it.
+TEST_F(SphereDrawTest, SphereOutsideTheViewDrawsNothingAndLeavesTheListsCurrentValues) {
+    Sphere s;
+    Prepare(s);
+    s.listSummary.known = true;
+    s.listSummary.radius = 1.0f;
+    s.listSummary.setsNormal = s.listSummary.setsTexCoord = true;
+    s.listSummary.normal = Vec3(0.0f, 0.6f, 0.8f);
+    s.listSummary.texCoord = TexCoord{0.25f, 0.75f};
+    const struct {
+        const char* where;
+        Vec3 position;
+        bool drawn;
+    } cases[] = {
+        {"in view", {0, 0, 0}, true},
+        {"half out at the left edge", {-170, 0, 0}, true},
+        {"behind the camera", {0, 0, 600}, false},
+        {"off to the right", {2000, 0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        BeginFrame();
+        glNormal3f(1, 0, 0);
+        const GlSnapshot before = TakeGlSnapshot();
+        s.position = c.position;
+        s.Draw(Frame());
+        ExpectRestState(before, c.where);
+        const Picture picture = Snap();
+        int lit = 0;
+        for (int y = 0; y < 48; ++y) lit += picture.LitInRow(y, 20);
+        EXPECT_EQ(lit > 0, c.drawn);
+        if (!c.drawn) {
+            GLfloat normal[3], tex[4];
+            glGetFloatv(GL_CURRENT_NORMAL, normal);
+            glGetFloatv(GL_CURRENT_TEXTURE_COORDS, tex);
+            EXPECT_FLOAT_EQ(normal[1], 0.6f);
+            EXPECT_FLOAT_EQ(normal[2], 0.8f);
+            EXPECT_FLOAT_EQ(tex[0], 0.25f);
+            EXPECT_FLOAT_EQ(tex[1], 0.75f);
+        }
+    }
+}
+
 TEST_F(SphereDrawTest, EveryVariantLeavesTheRestState) {
     const GLuint texture = SolidTexture(200, 150, 100);
     Sphere parent;

@@ -464,6 +464,69 @@ TEST_F(GeometryGL, MeshListChangesNoCurrentStateButNormalAndTexture) {
     gl_.Finish();
 }
 
+// What a list leaves as the current values, after a marker state set before it.
+struct CurrentValues {
+    GLfloat normal[3], texCoord[4], colour[4];
+};
+CurrentValues CallAndRead(GLuint list) {
+    glColor4f(0.25f, 0.5f, 0.75f, 1.0f);
+    glNormal3f(0.1f, 0.2f, 0.3f);
+    glTexCoord2f(0.7f, 0.9f);
+    glCallList(list);
+    CurrentValues v{};
+    glGetFloatv(GL_CURRENT_NORMAL, v.normal);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, v.texCoord);
+    glGetFloatv(GL_CURRENT_COLOR, v.colour);
+    return v;
+}
+
+// A Draw that leaves a list out replays its summary instead: the summary must hold every
+// vertex within its radius and name exactly the current values the list leaves.
+TEST_F(GeometryGL, ListSummariesMatchWhatTheListsLeaveBehind) {
+    const std::string bytes = Encode(Quad());
+    GeometryHolder mesh;
+    LoadBytes(mesh, bytes, false);
+    SphereEffectLists effects;
+    MemFile file;
+    Fill(file, bytes);
+    BuildSphereEffectLists(effects, file);
+    const float farthest = std::sqrt(2.0f + 0.25f);  // corner (1, -1, -0.5)
+
+    struct Case {
+        const char* name;
+        GLuint list;
+        ListSummary summary;
+        bool colour, normal;
+    } cases[] = {
+        {"mesh", mesh.list, mesh.summary, false, true},
+        {"atmosphere", effects.atmosphere, effects.atmosphereSummary, true, true},
+        {"scatter", effects.scatter, effects.scatterSummary, true, true},
+        {"ring", effects.ring, effects.ringSummary, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListSummary& sum = c.summary;
+        ASSERT_TRUE(sum.known);
+        EXPECT_EQ(sum.setsColour, c.colour);
+        EXPECT_EQ(sum.setsNormal, c.normal);
+        EXPECT_TRUE(sum.setsTexCoord);
+        EXPECT_NEAR(sum.radius, c.list == effects.ring ? 1.0f : farthest, 1e-5f);
+
+        const CurrentValues v = CallAndRead(c.list);
+        const float* normal = sum.setsNormal ? &sum.normal.x : nullptr;
+        const float marker_normal[3] = {0.1f, 0.2f, 0.3f};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(v.normal[i], normal ? normal[i] : marker_normal[i]) << i;
+        }
+        EXPECT_FLOAT_EQ(v.texCoord[0], sum.texCoord.u);
+        EXPECT_FLOAT_EQ(v.texCoord[1], sum.texCoord.v);
+        const float marker_colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(v.colour[i], sum.setsColour ? sum.colour[i] : marker_colour[i]) << i;
+        }
+    }
+}
+
 TEST_F(GeometryGL, MeshListDrawsWhereItsTrianglesAre) {
     // One triangle over the lower-left half of the square -1..1 (pixels 16..48 of 64).
     TestMesh m;

@@ -132,6 +132,25 @@ TEST(FindObject, FirstExactMatchAndEmptyName) {
     EXPECT_EQ(FindObject(r.list, ""), r.list[0]) << "the first unnamed object";
 }
 
+TEST(ObjectNames, FollowsAGrowingListAndTheFirstNameWins) {
+    ReadResult r = ReadText("mesh\nbegin A\nend\nmesh\nbegin B\nend\nmesh\nbegin A\nend\n"
+                            "mesh\nbegin C\nend\nENDWORLD\n");
+    ASSERT_EQ(r.list.size(), 4u);
+    ObjectList list(r.list.begin(), r.list.begin() + 2);
+    ObjectNames names;
+    EXPECT_EQ(names.Find(list, "A"), r.list[0]);
+    EXPECT_EQ(names.Find(list, "C"), nullptr) << "not in the list yet";
+    list.push_back(r.list[2]);  // a second "A"
+    list.push_back(r.list[3]);
+    EXPECT_EQ(names.Find(list, "C"), r.list[3]) << "appended since the last lookup";
+    EXPECT_EQ(names.Find(list, "A"), r.list[0]) << "the first of the two";
+    EXPECT_EQ(names.Find(list, "a"), nullptr);
+
+    list = {r.list[3], r.list[2]};  // replaced, not grown
+    EXPECT_EQ(names.Find(list, "A"), r.list[2]);
+    EXPECT_EQ(names.Find(list, "B"), nullptr);
+}
+
 TEST(CopyName, LongNamesAreCutWithAWarning) {
     MemFile file;
     file.OpenBytes("objs.txt", "x\n", 2);

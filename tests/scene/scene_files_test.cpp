@@ -7,6 +7,7 @@
 
 #include "core/diagnostics.h"
 #include "core/progress.h"
+#include "objects/billboard.h"
 #include "scene/scene.h"
 #include "tests/support/test_archive.h"
 
@@ -89,6 +90,30 @@ TEST_F(SceneFiles, ParentsAreFoundOnlyEarlierInTheSameList) {
     EXPECT_EQ(objects[4]->parent, objects[1]);
     EXPECT_TRUE(Warned("one.txt", "\"Earth\""));
     EXPECT_TRUE(Warned("one.txt", "\"Sun\""));
+}
+
+TEST_F(SceneFiles, TheFirstOfTwoSameNamedObjectsIsTheParentInEveryFileOfTheList) {
+    test::ScopedTestArchive archive({
+        {"env.txt", "env space\nend\nENV_END\n"},
+        {"worlds.txt", "world world\nenv space\nobjects one.txt\nobjects two.txt\nend\nWORLD_END\n"},
+        {"one.txt",
+         "sphere\nbegin Twin\nend\n"
+         "sphere\nbegin Twin\nend\n"
+         "flame\nbegin\nparent Twin\nend\n"
+         "ENDWORLD\n"},
+        {"two.txt",
+         "sphere\nbegin Twin\nend\n"
+         "sphere\nbegin Child\nparent Twin\nend\n"
+         "billboard\nbegin\nparent Child V(0 0 0)\nend\n"
+         "ENDWORLD\n"},
+    });
+    Load();
+    const ObjectList& objects = scene_.worlds[0]->objects;
+    ASSERT_EQ(objects.size(), 6u);
+    EXPECT_EQ(objects[2]->parent, objects[0]);
+    EXPECT_EQ(objects[4]->parent, objects[0]) << "the later file's Twin does not replace it";
+    EXPECT_EQ(static_cast<const Billboard*>(objects[5])->attachedTo, objects[4]);
+    EXPECT_TRUE(Diagnostics().empty());
 }
 
 TEST_F(SceneFiles, MissingFilesReadAsEmptyWithWarnings) {

@@ -38,15 +38,14 @@ std::vector<Picture> Pictures() {
         {"moon1.jpg", [] { return PaintCrateredMoon(512, 256); }, 88},
         {"moon2.jpg", [] { return PaintIceMoon(512, 256); }, 88},
         {"moon3.jpg", [] { return PaintVolcanicMoon(512, 256); }, 88},
-        {"rock.jpg", [] { return PaintAsteroidRock(512, 256); }, 88},
+        {"rock.jpg", [] { return PaintAsteroidRock(256, 128); }, 88},
         {"storms.jpg", [] { return PaintStormFlashes(512, 256); }, 90},
         {"atmo.jpg", [] { return PaintAtmosphere(256, 128, 0.65f); }, 88},
         {"haze.jpg", [] { return PaintAtmosphere(256, 128, 0.15f); }, 88},
         {"hull.jpg", [] { return PaintHullPanels(256); }, 90},
         {"ring.tga", [] { return PaintRing(16, 512); }, 0},
         // Sky.
-        {"stars.jpg", [] { return PaintStarField(1024, 1024); }, 90},
-        {"nebula.jpg", [] { return PaintNebula(512, 256); }, 88},
+        {"sky.jpg", [] { return PaintSky(); }, 94},
         {"galaxy.tga", [] { return PaintGalaxy(128); }, 0},
         {"wisp.tga", [] { return PaintWisp(128); }, 0},
         // Sun, glare and lens reflections.
@@ -77,7 +76,8 @@ struct Model {
 std::vector<Model> Models() {
     using namespace orv::content;
     return {
-        {"sphere.dat", [] { return MakeUvSphere(64, 32, false); }},
+        {"sphere.dat", [] { return MakeUvSphere(48, 24, false); }},
+        {"small.dat", [] { return MakeUvSphere(24, 12, false); }},
         {"env.dat", [] { return MakeUvSphere(48, 24, true); }},
         {"asteroid.dat", [] { return MakeAsteroid(3); }},
         {"station.dat", [] { return MakeStation(); }},

@@ -270,6 +270,104 @@ Image PaintNebula(int width, int height) {
     });
 }
 
+namespace {
+
+// v turned right-handedly by `degrees` about `axis` (as glRotatef turns it).
+P3 Turn(P3 v, P3 axis, float degrees) {
+    const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    const P3 k{axis.x / length, axis.y / length, axis.z / length};
+    const float a = degrees * kPi / 180.0f, c = std::cos(a), s = std::sin(a);
+    const float dot = k.x * v.x + k.y * v.y + k.z * v.z;
+    const P3 cross{k.y * v.z - k.z * v.y, k.z * v.x - k.x * v.z, k.x * v.y - k.y * v.x};
+    return v * c + cross * s + k * (dot * (1.0f - c));
+}
+
+// Bilinear sample at pixel coordinates (x, y) (centres at whole numbers), wrapping across and
+// clamped top to bottom, as the saver's texture filter reads a sphere map.
+Rgba SampleSphereMap(const Image& image, float x, float y) {
+    const int w = image.width(), h = image.height();
+    const float fx = std::floor(x), fy = std::floor(y);
+    const float tx = x - fx, ty = y - fy;
+    const auto at = [&](int px, int py) {
+        px = ((px % w) + w) % w;
+        py = py < 0 ? 0 : (py >= h ? h - 1 : py);
+        return image.at(px, py);
+    };
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    return Lerp(Lerp(at(x0, y0), at(x0 + 1, y0), tx), Lerp(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx),
+                ty);
+}
+
+}  // namespace
+
+Image PaintSky() {
+    // The stars are those of a 1024 x 1024 field (PaintStarField's) that used to repeat twice
+    // each way over the sphere: each keeps its four places and its size in degrees, now in a
+    // map that covers the sphere once with half as many rows per degree as the field had. A
+    // star's height is then half its width in texels; below half a texel it would fall between
+    // rows, so it is kept at half a texel, at its full peak: drawn magnified it then shows as
+    // bright as the sharper star of the field did.
+    constexpr int kWidth = 2048, kHeight = 1024;
+    constexpr float kField = 1024.0f;
+    Image sky(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const float fx = static_cast<float>(x % 1024), fy = static_cast<float>((2 * y) % 1024);
+            const float n = 0.5f + 0.5f * Noise3(P3{fx / 96.0f, fy / 96.0f, 0.5f}, 81);
+            sky.at(x, y) = Rgba{0.004f + 0.006f * n, 0.005f + 0.006f * n, 0.010f + 0.010f * n};
+        }
+    }
+    Rng rng(82);
+    const std::vector<Rgba> tints = {
+        {0.70f, 0.80f, 1.00f}, {0.88f, 0.92f, 1.00f}, {1.00f, 1.00f, 1.00f},
+        {1.00f, 0.94f, 0.80f}, {1.00f, 0.82f, 0.62f},
+    };
+    for (int i = 0; i < 7000; ++i) {
+        const float sx = rng.Range(0, kField);
+        const float sy = rng.Range(0, kField);
+        const float u = rng.Unit();
+        const float brightness = 0.06f + 1.1f * u * u * u * u * u * u;
+        const float sigma = 0.42f + 0.5f * brightness;
+        const Rgba tint = Ramp(tints, rng.Unit());
+        const float sigma_y = std::max(0.5f * sigma, 0.5f);
+        const int reach = static_cast<int>(sigma * 3) + 1;
+        for (int copy = 0; copy < 4; ++copy) {
+            const float cx = sx + kField * (copy % 2);
+            const float cy = 0.5f * (sy + kField * (copy / 2));
+            for (int dy = -reach; dy <= reach; ++dy) {
+                for (int dx = -reach; dx <= reach; ++dx) {
+                    const int px = static_cast<int>(cx) + dx, py = static_cast<int>(cy) + dy;
+                    const float ex = (px + 0.5f - cx) / sigma, ey = (py + 0.5f - cy) / sigma_y;
+                    sky.AddWrapped(px, py, tint, brightness * std::exp(-0.5f * (ex * ex + ey * ey)));
+                }
+            }
+        }
+    }
+
+    // The Milky Way, added at 0.8 where its own sphere put it.
+    const Image nebula = PaintNebula(512, 256);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            // The direction of this texel: the env sphere (meshes.h, seen from inside) puts
+            // texture s at longitude 2 pi (1 - s) and t at latitude (t - 1/2) pi, the top row
+            // at t = 1, and the sky sphere is turned a quarter about x ("orient" 90).
+            const float s = (x + 0.5f) / kWidth, t = 1.0f - (y + 0.5f) / kHeight;
+            const P3 sky_dir =
+                Turn(SpherePoint(2 * kPi * (1 - s), (t - 0.5f) * kPi), {1, 0, 0}, 90);
+            // The band's frame: 70 degrees about (1, 0, 0.4), then 40 degrees about y, its map
+            // shifted 40 degrees along the texture.
+            const P3 d = Turn(Turn(sky_dir, {1, 0, 0.4f}, -70), {0, 1, 0}, -40);
+            const float lon = 40.0f * kPi / 180.0f - std::atan2(d.y, d.x);
+            const float lat = std::asin(std::max(-1.0f, std::min(1.0f, d.z)));
+            const Rgba band = SampleSphereMap(nebula, lon / (2 * kPi) * nebula.width() - 0.5f,
+                                              (0.5f - lat / kPi) * nebula.height() - 0.5f);
+            Rgba& c = sky.at(x, y);
+            c = Rgba{c.r + 0.8f * band.r, c.g + 0.8f * band.g, c.b + 0.8f * band.b, 1.0f};
+        }
+    }
+    return sky;
+}
+
 Image PaintRing(int width, int height) {
     Image image(width, height);
     for (int y = 0; y < height; ++y) {

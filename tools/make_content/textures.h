@@ -19,6 +19,11 @@ Image PaintAtmosphere(int width, int height, float brightness);
 // Sky (sphere maps seen from inside).
 Image PaintStarField(int width, int height);
 Image PaintNebula(int width, int height);
+// The whole sky in one 2048 x 1024 map for the env sphere (sky.txt, "tiling 1"): the stars of a
+// 1024 x 1024 field as they look repeated twice each way, and the Milky Way band added at 0.8,
+// turned as sky.txt's comment says. One opaque layer instead of a star sphere and a band
+// sphere blended over it.
+Image PaintSky();
 
 // Planet ring: columns run around the ring, the bottom row is the inner edge.
 Image PaintRing(int width, int height);
