@@ -13,7 +13,7 @@
 
 namespace orv {
 
-void LoadRun(RunHost& host) {
+LoadBudget LoadRun(RunHost& host) {
     Scene& scene = CurrentRun().scene;
     LoadLoadingImages(scene.resources);
     InitOpenGL();
@@ -27,8 +27,9 @@ void LoadRun(RunHost& host) {
     SceneLoadSteps steps;
     steps.afterTextures = BuildDigitGlyphs;
     steps.viewHeight = CurrentSettings().height;
-    LoadSceneContent(scene, steps);
+    const LoadBudget used = LoadSceneContent(scene, steps);
     SetLoadProgressCallback(nullptr);
+    return used;
 }
 
 void StartRun(uint32_t seed) {

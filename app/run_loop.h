@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "resources/load_limits.h"
+
 namespace orv {
 
 class RunHost {
@@ -26,8 +28,9 @@ class RunHost {
 
 // Everything before the first frame that needs the GL context: the loading-screen images, the
 // fixed GL state (InitOpenGL), and the scene from the current archive, the loading screen drawn
-// and handed to the host after every loaded texture and object.
-void LoadRun(RunHost& host);
+// and handed to the host after every loaded texture and object. Returns what the scene load
+// took of its limits.
+LoadBudget LoadRun(RunHost& host);
 
 // Seeds the scene's generator and starts the run (speed factor, the world shown, the camera).
 void StartRun(uint32_t seed);

@@ -22,8 +22,15 @@ class ObjectStore {
     SceneObject* Keep(std::unique_ptr<SceneObject> object);
     size_t size() const { return objects_.size(); }
 
+    // The particles of the store's particle systems, kept by the "dens" lines that make them so
+    // that a scene's particles can be bounded (LoadLimits::particlesPerScene).
+    size_t particles() const { return particles_; }
+    // A system that held `before` particles now holds `after`.
+    void RecountParticles(size_t before, size_t after) { particles_ += after - before; }
+
   private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
+    size_t particles_ = 0;
 };
 
 // Hands `object` to `store` and appends it at the back of `list`.

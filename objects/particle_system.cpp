@@ -10,6 +10,7 @@
 #include "objects/arg_scan.h"
 #include "objects/draw_support.h"
 #include "objects/parsers.h"
+#include "resources/load_limits.h"
 
 namespace orv {
 namespace {
@@ -346,7 +347,9 @@ void ParticleSystem::Describe(FieldWriter& out) const {
 
 namespace {
 
-// "dens N": the count is read wide so that a huge number is capped rather than wrapped.
+// "dens N": the count is read wide so that a huge number is capped rather than wrapped. Besides
+// the bound on one system, the scene's systems together hold at most the scene's particles; a
+// system's earlier "dens" line gives its particles back.
 void ReadDensity(ParseContext& ctx, ParticleSystem& system, const char* line) {
     long long count = 0;
     if (std::sscanf(line, "dens %lld", &count) != 1) {
@@ -361,6 +364,17 @@ void ReadDensity(ParseContext& ctx, ParticleSystem& system, const char* line) {
                         kMaxParticles);
         count = kMaxParticles;
     }
+    const size_t held = ctx.store.particles() - static_cast<size_t>(system.particleCount);
+    const size_t most = LimitsInForce().particlesPerScene;
+    const size_t left = held < most ? most - held : 0;
+    if (static_cast<size_t>(count) > left) {
+        ctx.reader.Warn("\"dens\" count %lld would take the scene past the %zu particles it may "
+                        "have; cut to %zu",
+                        count, most, left);
+        count = static_cast<long long>(left);
+    }
+    ctx.store.RecountParticles(static_cast<size_t>(system.particleCount),
+                               static_cast<size_t>(count));
     system.CreateParticles(static_cast<int>(count));
 }
 

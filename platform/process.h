@@ -11,6 +11,9 @@ namespace orv::platform {
 uint64_t PeakResidentBytes();
 // Resident memory now, in bytes (0 when it cannot be read).
 uint64_t ResidentBytes();
+// Hands the free pages of the heap back to the system, so that ResidentBytes() follows the
+// memory in use rather than the most the heap ever held.
+void ReleaseFreeMemory();
 
 // The full path of the running program ("" when it cannot be found).
 std::string ExecutablePath();

@@ -53,7 +53,7 @@ RarArchive* IndexFor(const std::string& path, ExtractResult* failure) {
 // Extracts entry `index`; if the bytes at its header are not those indexed (the file changed
 // within the resolution of its timestamp), the archive is indexed again and `name` looked up anew.
 ExtractResult ExtractChecked(const std::string& path, RarArchive* archive, long index,
-                             const std::string* name) {
+                             const std::string* name, uint64_t max_size) {
     if (index >= 0 && !archive->HeaderStillMatches(static_cast<size_t>(index))) {
         ForgetArchiveIndexes();
         ExtractResult failure;
@@ -67,7 +67,7 @@ ExtractResult ExtractChecked(const std::string& path, RarArchive* archive, long 
         r.detail = "no entry " + (name ? *name : std::string("at that position")) + " in " + path;
         return r;
     }
-    return archive->Extract(static_cast<size_t>(index));
+    return archive->Extract(static_cast<size_t>(index), max_size);
 }
 
 }  // namespace
@@ -86,11 +86,13 @@ static RarArchive* ReadableIndexFor(const std::string& archive_path, ExtractResu
     return archive;
 }
 
-ExtractResult ExtractEntry(const std::string& archive_path, const std::string& entry_name) {
+ExtractResult ExtractEntry(const std::string& archive_path, const std::string& entry_name,
+                           uint64_t max_size) {
     ExtractResult failure;
     RarArchive* archive = ReadableIndexFor(archive_path, &failure);
     if (!archive) return failure;
-    return ExtractChecked(archive_path, archive, archive->Find(entry_name), &entry_name);
+    return ExtractChecked(archive_path, archive, archive->Find(entry_name), &entry_name,
+                          max_size < kMaxEntrySize ? max_size : kMaxEntrySize);
 }
 
 ExtractResult ExtractEntryAt(const std::string& archive_path, size_t index) {
@@ -98,7 +100,7 @@ ExtractResult ExtractEntryAt(const std::string& archive_path, size_t index) {
     RarArchive* archive = ReadableIndexFor(archive_path, &failure);
     if (!archive) return failure;
     const long i = index < archive->entries().size() ? static_cast<long>(index) : -1;
-    return ExtractChecked(archive_path, archive, i, nullptr);
+    return ExtractChecked(archive_path, archive, i, nullptr, kMaxEntrySize);
 }
 
 ArchiveListing ListArchive(const std::string& archive_path) {

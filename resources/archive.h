@@ -43,6 +43,7 @@ struct ExtractResult {
     unsigned char* data = nullptr;  // malloc'ed, released with free(); null when size is 0 or on failure
     uint32_t size = 0;
     std::string detail;              // human-readable reason on failure
+    uint64_t unpacked_size = 0;      // the entry's size as its header gives it, once it was found
 };
 
 // One file header of an archive, as stored.
@@ -76,8 +77,10 @@ struct ArchiveListing {
     std::vector<std::string> problems;  // damaged blocks, early end, ... (entries before are usable)
 };
 
-// Extracts one entry of the archive at `archive_path` whole into memory.
-ExtractResult ExtractEntry(const std::string& archive_path, const std::string& entry_name);
+// Extracts one entry of the archive at `archive_path` whole into memory; an entry larger than
+// `max_size` is refused with kTooLarge before anything is read.
+ExtractResult ExtractEntry(const std::string& archive_path, const std::string& entry_name,
+                           uint64_t max_size = kMaxEntrySize);
 // Extracts the entry at position `index` of ListArchive(archive_path).entries.
 ExtractResult ExtractEntryAt(const std::string& archive_path, size_t index);
 // Lists the file headers of an archive (directories included).

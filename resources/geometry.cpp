@@ -5,6 +5,7 @@
 
 #include "core/diagnostics.h"
 #include "core/math3d.h"
+#include "resources/load_limits.h"
 #include "resources/mesh_file.h"
 
 namespace orv {
@@ -105,6 +106,22 @@ ListSummary EmitRing() {
     return summary;
 }
 
+// Counts `lists` display lists of the mesh against the load's triangles; a mesh that does not
+// fit is emptied (its lists draw nothing) with a warning.
+void TakeTriangles(MeshData& mesh, int lists, const std::string& entry) {
+    LoadBudget* budget = ActiveLoadBudget();
+    if (!budget || mesh.faces.empty()) return;
+    const uint64_t triangles = static_cast<uint64_t>(mesh.faces.size()) * lists;
+    if (budget->TakeTriangles(triangles)) return;
+    Warn(entry, 0,
+         "mesh not drawn: its %llu triangles would take the scene past the %llu triangles its "
+         "display lists may hold (%llu used so far)",
+         static_cast<unsigned long long>(triangles),
+         static_cast<unsigned long long>(budget->limits().triangles),
+         static_cast<unsigned long long>(budget->trianglesUsed()));
+    mesh = MeshData{};
+}
+
 }  // namespace
 
 void LoadGeometry(GeometryHolder& holder, MemFile& file, bool noise) {
@@ -118,6 +135,7 @@ void LoadGeometry(GeometryHolder& holder, MemFile& file, bool noise) {
     MeshData mesh;
     ReadMeshFile(file, noise, mesh);  // a refused mesh comes back empty and compiles to nothing
     file.Close();
+    TakeTriangles(mesh, 1, entry);
     holder.summary = CompileList(list, GL_TRIANGLES, [&] { return EmitMesh(mesh); });
     holder.list = list;
 }
@@ -140,6 +158,7 @@ void BuildSphereEffectLists(SphereEffectLists& lists, MemFile& file) {
     MeshData mesh;
     ReadMeshFile(file, false, mesh);
     file.Close();
+    TakeTriangles(mesh, 2, entry);  // the atmosphere and the scatter shell
 
     lists.atmosphereSummary = CompileList(atmosphere, GL_TRIANGLES, [&] {
         return EmitShell(mesh, [](float x) { return 3.0f * x * x - 0.6f; });

@@ -1,5 +1,9 @@
 #include "resources/image_limits.h"
 
+#include <cstdio>
+
+#include "resources/load_limits.h"
+
 namespace orv {
 namespace {
 uint64_t g_max_pixels = kDefaultMaxImagePixels;
@@ -15,6 +19,29 @@ void SetMaxImagePixels(uint64_t pixels) {
 bool ImageSizeAcceptable(uint64_t width, uint64_t height) {
     return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
            width * height <= g_max_pixels;
+}
+
+std::string ImageSizeProblem(uint64_t width, uint64_t height) {
+    const auto w = static_cast<unsigned long long>(width);
+    const auto h = static_cast<unsigned long long>(height);
+    char why[200];
+    if (!ImageSizeAcceptable(width, height)) {
+        std::snprintf(why, sizeof why,
+                      "image size %llux%llu (each side may be 1 to %u pixels, and the picture at "
+                      "most %llu pixels)",
+                      w, h, kMaxImageSide, static_cast<unsigned long long>(g_max_pixels));
+        return why;
+    }
+    const LoadBudget* budget = ActiveLoadBudget();
+    if (budget && width * height > budget->TexelsLeft()) {
+        std::snprintf(why, sizeof why,
+                      "image size %llux%llu: the scene's textures would pass the %llu texels one "
+                      "scene may hold (%llu used so far)",
+                      w, h, static_cast<unsigned long long>(budget->limits().texels),
+                      static_cast<unsigned long long>(budget->texelsUsed()));
+        return why;
+    }
+    return {};
 }
 
 }  // namespace orv

@@ -1,8 +1,10 @@
 // Bounds on decoded image sizes. Image headers come from untrusted archives: a forged width and
-// height must be refused before anything is allocated for them.
+// height must be refused before anything is allocated for them. Besides the bound on one picture,
+// a scene load bounds the texels of all its textures together (LoadLimits::texels).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace orv {
 
@@ -18,5 +20,10 @@ void SetMaxImagePixels(uint64_t pixels);
 // True when an image of this size may be decoded: both sides non-zero, each side within
 // kMaxImageSide and the pixel count within MaxImagePixels().
 bool ImageSizeAcceptable(uint64_t width, uint64_t height);
+
+// Empty when an image of this size may be decoded now: it is acceptable on its own and its
+// texels fit in what the scene load in progress has left (see load_limits.h). Otherwise the
+// reason, for a warning ("image size 9000x9000 is beyond ...").
+std::string ImageSizeProblem(uint64_t width, uint64_t height);
 
 }  // namespace orv

@@ -159,11 +159,8 @@ bool DecodeSession(JpegSession* s) {
         default:
             return Refuse(s, "unknown colour space");
     }
-    if (!ImageSizeAcceptable(cinfo->image_width, cinfo->image_height)) {
-        char why[64];
-        std::snprintf(why, sizeof why, "image size %ux%u", cinfo->image_width, cinfo->image_height);
-        return Refuse(s, why);
-    }
+    const std::string size_problem = ImageSizeProblem(cinfo->image_width, cinfo->image_height);
+    if (!size_problem.empty()) return Refuse(s, size_problem.c_str());
     jpeg_start_decompress(cinfo);
     if (cinfo->output_components != 3) return Refuse(s, "decoder output is not RGB");
 

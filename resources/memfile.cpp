@@ -5,6 +5,7 @@
 
 #include "core/diagnostics.h"
 #include "resources/archive.h"
+#include "resources/load_limits.h"
 
 namespace orv {
 
@@ -15,20 +16,51 @@ void MemFile::SetName(const char* entry_name) {
     name_[sizeof name_ - 1] = '\0';
 }
 
+namespace {
+
+// Counts the read against the load's budget; false (with a warning for the first refusal) when
+// the load has read all the entries it may.
+bool BudgetAllowsRead(LoadBudget* budget, const char* entry_name) {
+    if (!budget) return true;
+    bool report = false;
+    if (budget->TakeEntryRead(&report)) return true;
+    if (report) {
+        Warn(entry_name, 0,
+             "not read: the scene load has read %u entries, the most one load may read; later "
+             "entries are not read either",
+             budget->limits().entryReads);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool MemFile::Open(const char* entry_name) {
     Close();
     SetName(entry_name);
     if (!entry_name || std::strlen(entry_name) >= sizeof name_) return false;
-    ExtractResult r = ExtractEntry(ArchivePath(), entry_name);
+    LoadBudget* budget = ActiveLoadBudget();
+    if (!BudgetAllowsRead(budget, entry_name)) return false;
+    const uint64_t bytes_left = budget ? budget->EntryBytesLeft() : kMaxEntrySize;
+    ExtractResult r = ExtractEntry(ArchivePath(), entry_name, bytes_left);
     if (r.status != ExtractStatus::kOk) {
         std::free(r.data);
-        // A missing entry is ordinary (optional content); damage is worth a warning.
-        if (r.status != ExtractStatus::kEntryMissing &&
-            r.status != ExtractStatus::kArchiveUnreadable) {
+        if (r.status == ExtractStatus::kTooLarge && r.unpacked_size > bytes_left &&
+            r.unpacked_size <= kMaxEntrySize) {
+            Warn(entry_name, 0,
+                 "not read: its %llu bytes would take the scene load past the %llu bytes of "
+                 "entries one load may read (%llu read so far)",
+                 static_cast<unsigned long long>(r.unpacked_size),
+                 static_cast<unsigned long long>(budget->limits().entryBytes),
+                 static_cast<unsigned long long>(budget->entryBytesUsed()));
+        } else if (r.status != ExtractStatus::kEntryMissing &&
+                   r.status != ExtractStatus::kArchiveUnreadable) {
+            // A missing entry is ordinary (optional content); damage is worth a warning.
             Warn(entry_name, 0, "cannot read entry: %s", r.detail.c_str());
         }
         return false;
     }
+    if (budget) budget->TakeEntryBytes(r.size);
     data_ = r.data;
     size_ = r.size;
     return true;

@@ -89,6 +89,12 @@ bool ReadMeshFile(MemFile& file, bool noise, MeshData& mesh) {
              static_cast<unsigned long long>(available));
         return false;
     }
+    if (face_count > kMaxMeshTriangles) {
+        Warn(entry, 0,
+             "mesh of %u triangles has more than the %u one mesh may have; the mesh is not drawn",
+             face_count, kMaxMeshTriangles);
+        return false;
+    }
     if (needed < available) {
         Warn(entry, 0, "%llu bytes after the mesh data are ignored",
              static_cast<unsigned long long>(available - needed));

@@ -38,6 +38,11 @@ struct MeshData {
 
 constexpr uint32_t kMeshHeaderSize = 12;
 
+// Triangles one mesh may have: 250 times the largest demo mesh and far beyond what a screen
+// saver draws well, where a 256 MiB entry could hold 4.4 million. Its display list takes about
+// 110 MiB in Mesa.
+constexpr uint32_t kMaxMeshTriangles = 1000000;
+
 // Bytes a mesh with these counts occupies (computed wide, so no count can overflow it).
 constexpr uint64_t MeshFileSize(uint32_t vertices, uint32_t faces, uint32_t texcoords) {
     return kMeshHeaderSize + 12ull * vertices + 60ull * faces + 8ull * texcoords;
@@ -47,8 +52,9 @@ constexpr uint64_t MeshFileSize(uint32_t vertices, uint32_t faces, uint32_t texc
 //
 // An empty entry (a missing one reads as empty) is a valid mesh with no triangles. A mesh whose
 // counts need more bytes than the entry holds, or whose faces index outside the positions or
-// texture coordinates, is refused: a warning names the entry, `mesh` is left empty and the
-// result is false. Counts are checked against the entry size before anything is allocated.
+// texture coordinates, or that has more than kMaxMeshTriangles faces, is refused: a warning
+// names the entry, `mesh` is left empty and the result is false. Counts are checked against the
+// entry size and that bound before anything is allocated.
 // Bytes after the mesh are ignored with a warning.
 //
 // With `noise`, each position, right after it is read, is turned about its own random axis

@@ -392,7 +392,12 @@ bool RarArchive::HeaderStillMatches(size_t index) {
 ExtractResult RarArchive::Extract(size_t index, uint64_t max_size) {
     if (listing_.status != ExtractStatus::kOk) return Failure(listing_.status, listing_.detail);
     if (index >= listing_.entries.size()) return Failure(ExtractStatus::kEntryMissing, "no such entry");
-    const ArchiveEntryInfo& e = listing_.entries[index];
+    ExtractResult r = ExtractFound(listing_.entries[index], max_size);
+    r.unpacked_size = listing_.entries[index].unpacked_size;
+    return r;
+}
+
+ExtractResult RarArchive::ExtractFound(const ArchiveEntryInfo& e, uint64_t max_size) {
     const char* name = e.name.c_str();
     if (e.directory()) {
         return Failure(ExtractStatus::kEntryMissing, Format("'%s' is a directory", name));

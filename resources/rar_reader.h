@@ -53,6 +53,7 @@ private:
     explicit RarArchive(std::unique_ptr<Source> source);
     void Walk();
     void AddFileEntry(const unsigned char* header, size_t head_size, uint64_t offset, bool crc_ok);
+    ExtractResult ExtractFound(const ArchiveEntryInfo& e, uint64_t max_size);
     ExtractResult ExtractStored(const ArchiveEntryInfo& e);
     ExtractResult ExtractPacked(const ArchiveEntryInfo& e);
     // An archive of its own holding only the entry (a plain main header, the entry's header and

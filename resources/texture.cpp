@@ -8,6 +8,7 @@
 #include "core/progress.h"
 #include "resources/image_source.h"
 #include "resources/jpeg_decoder.h"
+#include "resources/load_limits.h"
 #include "resources/memfile.h"
 #include "resources/tga_decoder.h"
 
@@ -75,6 +76,9 @@ GLuint UploadMipmappedTexture(const char* entry_name, int components, int width,
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // The decoders checked that the picture fits what the load has left.
+    if (LoadBudget* budget = ActiveLoadBudget())
+        budget->TakeTexels(static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
     return id;
 }
 
@@ -130,10 +134,20 @@ void LoadTextureList(TextureLibrary& library, const char* list_entry, bool repor
     }
     char line[kLineBufferSize];
     char word[kLineBufferSize];
+    const uint32_t most = LimitsInForce().textures;
+    uint32_t listed = 0;
     for (;;) {
         const bool more = list.ReadLine(line);
         if (std::strncmp(line, kListEnd, sizeof kListEnd - 1) == 0) return;
         if (FirstWord(line, word)) {
+            if (listed == most) {
+                Warn(list_entry, list.line_number(),
+                     "more than %u pictures listed, the most a scene may have; \"%s\" and the "
+                     "rest of the list are not loaded",
+                     most, word);
+                return;
+            }
+            ++listed;
             auto entry = std::make_unique<TextureEntry>();
             LoadTextureImage(*entry, word);
             if (entry->id == 0 && KindOf(entry->path) == ImageKind::kNone) {

@@ -204,10 +204,8 @@ bool DecodeTgaFile(MemFile& file, TgaImage& image) {
         std::snprintf(why, sizeof why, "image type %d cannot have depth %d", type, depth);
         return Refuse(entry, image, why);
     }
-    if (!ImageSizeAcceptable(image.width, image.height)) {
-        std::snprintf(why, sizeof why, "image size %dx%d", image.width, image.height);
-        return Refuse(entry, image, why);
-    }
+    const std::string size_problem = ImageSizeProblem(image.width, image.height);
+    if (!size_problem.empty()) return Refuse(entry, image, size_problem.c_str());
 
     const bool run_length = type >= 9;
     const size_t count = size_t{image.width} * image.height;

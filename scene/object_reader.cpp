@@ -6,6 +6,7 @@
 #include "core/progress.h"
 #include "objects/block_reader.h"
 #include "objects/parsers.h"
+#include "resources/load_limits.h"
 
 namespace orv {
 namespace {
@@ -36,6 +37,47 @@ void ReadGeometryLine(const BlockReader& reader, SceneResources& resources, cons
     } else {
         reader.Warn("\"geometry\" line names no mesh entry");
     }
+}
+
+// Whether one more object may be read: a file and a scene hold at most so many (LoadLimits).
+// The first object refused in a file is reported at its line; the rest of the file is still
+// read, for its "ENDWORLD", but adds nothing.
+class ObjectCount {
+public:
+    ObjectCount(const BlockReader& reader, const ObjectStore& store)
+        : reader_(reader), store_(store), limits_(LimitsInForce()) {}
+
+    bool Allows() {
+        if (in_file_ < limits_.objectsPerFile && store_.size() < limits_.objectsPerScene) {
+            ++in_file_;
+            return true;
+        }
+        if (!reported_) {
+            reported_ = true;
+            if (in_file_ == limits_.objectsPerFile) {
+                reader_.Warn("the file already has %u objects, the most one file may have; this "
+                             "and later objects of the file are skipped",
+                             limits_.objectsPerFile);
+            } else {
+                reader_.Warn("the scene already has %zu objects, the most one scene may have; "
+                             "this and later objects are skipped",
+                             store_.size());
+            }
+        }
+        return false;
+    }
+
+private:
+    const BlockReader& reader_;
+    const ObjectStore& store_;
+    const LoadLimits& limits_;
+    uint32_t in_file_ = 0;
+    bool reported_ = false;
+};
+
+// Reads past an object's block without making anything of it.
+void SkipBlock(BlockReader& reader) {
+    reader.ReadBlock([](const char*) {}, [](char*) {});
 }
 
 }  // namespace
@@ -77,14 +119,19 @@ void ReadOpenObjectFile(const ObjectLoad& load, ObjectList& target) {
     ObjectFileState state;
     ParseContext context{reader, state, target, load.store, load.resources, load.viewHeight,
                          load.names};
+    ObjectCount count(reader, load.store);
     char line[kLineBufferSize];
     for (;;) {
         const bool ended = file.ReadLine(line);
         const ObjectKind kind = ClassifyLine(line);
         if (kind == ObjectKind::kEndWorld) break;
         if (TypeParser parse = ParserFor(kind)) {
-            parse(context);
-            ReportLoadProgress();
+            if (count.Allows()) {
+                parse(context);
+                ReportLoadProgress();
+            } else {
+                SkipBlock(reader);
+            }
         } else if (kind == ObjectKind::kGeometry) {
             ReadGeometryLine(reader, load.resources, line);
             ReportLoadProgress();

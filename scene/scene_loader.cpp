@@ -5,7 +5,8 @@
 
 namespace orv {
 
-void LoadSceneContent(Scene& scene, const SceneLoadSteps& steps) {
+LoadBudget LoadSceneContent(Scene& scene, const SceneLoadSteps& steps) {
+    ScopedLoadBudget budget(steps.limits);
     scene.resources.LoadTextures("texture.txt");
     if (steps.afterTextures) steps.afterTextures(scene.resources);
     scene.resources.LoadBuiltinGeometry();
@@ -18,6 +19,7 @@ void LoadSceneContent(Scene& scene, const SceneLoadSteps& steps) {
     const ObjectLoad load{scene.objects, scene.resources, steps.viewHeight};
     LoadEnvironments(scene.environments, load, "env.txt");
     LoadWorlds(scene.worlds, scene.environments, load, "worlds.txt");
+    return budget.budget();
 }
 
 World* ChooseRunWorld(Scene& scene) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "resources/load_limits.h"
 #include "scene/scene.h"
 
 namespace orv {
@@ -16,10 +17,13 @@ struct SceneLoadSteps {
     // The height in pixels of the view the scene is shown in; flare sizes in object files are
     // written for an 800 x 600 view and scaled by this height.
     uint32_t viewHeight = 600;
+    // What the load may take from the archive (resources/load_limits.h).
+    LoadLimits limits;
 };
 
-// Loads the scene into `scene`, which is expected to be empty.
-void LoadSceneContent(Scene& scene, const SceneLoadSteps& steps = {});
+// Loads the scene into `scene`, which is expected to be empty. The steps' limits are in force
+// throughout; returns what the load took of them.
+LoadBudget LoadSceneContent(Scene& scene, const SceneLoadSteps& steps = {});
 
 // The world a run shows: the one named "world", else the first; null when there is none.
 World* ChooseRunWorld(Scene& scene);

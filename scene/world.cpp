@@ -6,6 +6,7 @@
 
 #include "core/diagnostics.h"
 #include "objects/block_reader.h"
+#include "resources/load_limits.h"
 #include "resources/memfile.h"
 
 namespace orv {
@@ -56,21 +57,33 @@ struct ListFormat {
     const char* nameWhat;    // "environment name", for warnings
     const char* terminator;  // "ENV_END"
     const char* blockEnd;    // "the environment's \"end\" line", for warnings
+    const char* records;     // "environments", for warnings
 };
 
 // Reads the records of a list. Between blocks only the keyword and the terminator mean
 // anything. Every block line after the header, the closing one included, goes to
 // `on_line(record, line)`; `on_close(record, header_line)` takes each record once its block has
-// closed or the data ran out inside it. Stops at the terminator or the end of the data.
+// closed or the data ran out inside it. Stops at the terminator, the end of the data, or (with a
+// warning) at a record beyond the `most` a list may have.
 template <class Record, class OnLine, class OnClose>
-void ReadRecords(MemFile& file, const ListFormat& format, OnLine on_line, OnClose on_close) {
+void ReadRecords(MemFile& file, const ListFormat& format, uint32_t most, OnLine on_line,
+                 OnClose on_close) {
     char line[kLineBufferSize];
     char terminator_text[kLineBufferSize];
     std::snprintf(terminator_text, sizeof terminator_text, "\"%s\"", format.terminator);
+    uint32_t records = 0;
     for (;;) {
         if (!NextLine(file, line, terminator_text)) return;
         if (StartsWith(line, format.terminator)) return;
         if (!StartsWith(line, format.keyword)) continue;
+        if (records == most) {
+            Warn(file.name(), file.line_number(),
+                 "more than %u %s, the most a scene may have; this one and the rest of the list "
+                 "are not read",
+                 most, format.records);
+            return;
+        }
+        ++records;
 
         auto record = std::make_unique<Record>();
         ScanWord(file, line, format.nameFormat, record->name, sizeof record->name, format.nameWhat);
@@ -119,10 +132,10 @@ void LoadEnvironments(EnvironmentList& environments, const ObjectLoad& load, con
 
 void ReadEnvironments(EnvironmentList& environments, const ObjectLoad& load, MemFile& file) {
     static const ListFormat kFormat = {"env", "env %127s", "environment name", "ENV_END",
-                                       "the environment's \"end\" line"};
+                                       "the environment's \"end\" line", "environments"};
     char object_entry[kLineBufferSize];
     ReadRecords<Environment>(
-        file, kFormat,
+        file, kFormat, LimitsInForce().environments,
         [&](Environment& env, const char* line) {
             if (StartsWith(line, "firstpass") &&
                 ScanEntry(file, line, "firstpass %127s", object_entry))
@@ -144,11 +157,11 @@ void LoadWorlds(WorldList& worlds, const EnvironmentList& environments, const Ob
 void ReadWorlds(WorldList& worlds, const EnvironmentList& environments, const ObjectLoad& load,
                 MemFile& file) {
     static const ListFormat kFormat = {"world", "world %127s", "world name", "WORLD_END",
-                                       "the world's \"end\" line"};
+                                       "the world's \"end\" line", "worlds"};
     char object_entry[kLineBufferSize];
     bool has_env = false;
     ReadRecords<World>(
-        file, kFormat,
+        file, kFormat, LimitsInForce().worlds,
         [&](World& world, const char* line) {
             if (StartsWith(line, "env")) {
                 ReadWorldEnv(world, environments, file, line);

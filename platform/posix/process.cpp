@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -33,6 +34,8 @@ uint64_t PeakResidentBytes() {
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<uint64_t>(usage.ru_maxrss) * 1024u;  // Linux reports kilobytes
 }
+
+void ReleaseFreeMemory() { malloc_trim(0); }
 
 uint64_t ResidentBytes() {
     FILE* statm = std::fopen("/proc/self/statm", "r");

@@ -27,5 +27,23 @@ TEST(Alert, GoesToTheHandlerElseToStderrAndIsNotRecorded) {
     EXPECT_TRUE(Diagnostics().empty());
 }
 
+// A file full of bad lines gives at most so many warnings: the rest are neither kept nor printed.
+TEST(Warn, StopsRecordingAndPrintingAfterTenThousand) {
+    ClearDiagnostics();
+    SetDiagnosticsEcho(true);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 25000; ++i) Warn("a.txt", i + 1, "bad line");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    SetDiagnosticsEcho(false);
+    ASSERT_EQ(Diagnostics().size(), 10001u);
+    EXPECT_EQ(Diagnostics()[9999].line, 10000);
+    EXPECT_EQ(Diagnostics().back().message.find("too many warnings"), 0u);
+    size_t lines = 0;
+    for (char c : printed) lines += c == '\n';
+    EXPECT_EQ(lines, 10001u);
+    EXPECT_NE(printed.find("orvello: too many warnings"), std::string::npos);
+    ClearDiagnostics();
+}
+
 }  // namespace
 }  // namespace orv

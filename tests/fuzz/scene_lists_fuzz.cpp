@@ -5,11 +5,14 @@
 #include <cstring>
 
 #include "core/diagnostics.h"
+#include "resources/load_limits.h"
 #include "scene/scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     orv::ClearDiagnostics();
+    // As in a scene load: the named object files count against the load's limits.
+    orv::ScopedLoadBudget budget;
     orv::Scene scene;
     const orv::ObjectLoad load{scene.objects, scene.resources, 600};
     orv::EnvironmentList& environments = scene.environments;

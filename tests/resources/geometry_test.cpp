@@ -155,6 +155,9 @@ TEST(ReadMeshFile, RefusesCountsAndIndicesThatDoNotFit) {
     bad_vertex.faces[1].v[2] = 4;  // one past the last vertex
     TestMesh bad_texcoord = Quad();
     bad_texcoord.faces[0].t[1] = 0xffffffffu;
+    // Every byte present for one triangle more than a mesh may have (all indices 0).
+    std::string too_many(MeshFileSize(1, kMaxMeshTriangles + 1, 1), '\0');
+    too_many = Patched(Patched(Patched(too_many, 0, 1), 4, kMaxMeshTriangles + 1), 8, 1);
 
     struct Case {
         const char* name;
@@ -174,6 +177,7 @@ TEST(ReadMeshFile, RefusesCountsAndIndicesThatDoNotFit) {
          "face 0 corner 1: texture coordinate index 4294967295 is outside the 5"},
         {"faces but no texture coordinates", Encode(no_texcoords),
          "texture coordinate index 4 is outside the 0"},
+        {"more triangles than one mesh may have", too_many, "mesh of 1000001 triangles"},
     };
     for (const Case& c : cases) {
         ClearDiagnostics();
