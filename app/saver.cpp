@@ -24,7 +24,7 @@ namespace {
 
 // Time between two moments on the monotonic clock.
 class PerfTimer {
-public:
+  public:
     virtual ~PerfTimer() = default;
     void Start() { start_ = platform::MonotonicSeconds(); }
     double Elapsed() {
@@ -33,7 +33,7 @@ public:
     }
     double start() const { return start_; }
 
-private:
+  private:
     double start_ = 0.0;
     double lastElapsed_ = 0.0;
 };
@@ -41,7 +41,7 @@ private:
 // What the saver changed on the desktop, put back when the run ends however it ends: normal
 // return, early failure, or (through the fault handler) a crash.
 class DesktopGuard {
-public:
+  public:
     explicit DesktopGuard(platform::Display& display) : display_(display) {
         active_ = this;
         platform::SetFaultHandler(LastWords);
@@ -67,7 +67,7 @@ public:
         cursorHidden_ = false;
     }
 
-private:
+  private:
     static void LastWords() {
         if (active_) active_->Restore();
     }
@@ -80,7 +80,7 @@ DesktopGuard* DesktopGuard::active_ = nullptr;
 
 // Prints start-up milestones when asked to.
 class Milestones {
-public:
+  public:
     Milestones(bool on, double start) : on_(on), start_(start) {}
     bool on() const { return on_; }
     void Mark(const char* what) {
@@ -88,14 +88,14 @@ public:
         std::fprintf(stderr, "orvello: %.3f s: %s\n", platform::MonotonicSeconds() - start_, what);
     }
 
-private:
+  private:
     bool on_;
     double start_;
 };
 
 // The saver as a host of the frame loop: real time, input from the windows, buffer swaps.
 class SaverHost : public RunHost {
-public:
+  public:
     SaverHost(platform::Display& display, platform::Window& main, Milestones& milestones)
         : display_(display),
           main_(main),
@@ -179,7 +179,7 @@ public:
         if (milestones_.on() && frames_ > 0) Report(platform::MonotonicSeconds());
     }
 
-private:
+  private:
     platform::Display& display_;
     platform::Window& main_;
     Milestones& milestones_;
@@ -239,7 +239,8 @@ int RunSaver(SaverApp& app, platform::Display& display, const SaverOptions& opti
         if (display.SwitchMode(static_cast<size_t>(main_info.display), mode)) {
             desktop.ModeSwitched();
         } else {
-            std::fprintf(stderr, "orvello: the display refused %ux%u at %u bits; keeping its mode\n",
+            std::fprintf(stderr,
+                         "orvello: the display refused %ux%u at %u bits; keeping its mode\n",
                          settings.width, settings.height, settings.depth);
         }
     }
@@ -251,25 +252,27 @@ int RunSaver(SaverApp& app, platform::Display& display, const SaverOptions& opti
         MonitorInfo& record = app.monitors.records[i];
         if (!record.HasMonitor()) continue;
         const platform::DisplayInfo& info = displays[static_cast<size_t>(record.display)];
-        platform::WindowOptions spec;
-        spec.title = "Orvello";
-        spec.fullscreen = true;
-        spec.rect = info.rect;
+        platform::WindowOptions window_options;
+        window_options.title = "Orvello";
+        window_options.fullscreen = true;
+        window_options.rect = info.rect;
         if (static_cast<int>(i) == main_record) {
             // The scene covers the primary display: at the desktop's size, or at the mode the
             // settings switched to.
-            spec.rect.right = spec.rect.left + static_cast<int32_t>(settings.width);
-            spec.rect.bottom = spec.rect.top + static_cast<int32_t>(settings.height);
-            spec.openGL = true;
+            window_options.rect.right =
+                window_options.rect.left + static_cast<int32_t>(settings.width);
+            window_options.rect.bottom =
+                window_options.rect.top + static_cast<int32_t>(settings.height);
+            window_options.openGL = true;
         }
         std::string error;
-        std::unique_ptr<platform::Window> window = display.OpenWindow(spec, &error);
+        std::unique_ptr<platform::Window> window = display.OpenWindow(window_options, &error);
         if (!window) {
             std::fprintf(stderr, "orvello: cannot open a window: %s\n", error.c_str());
             return 1;
         }
         record.window = window.get();
-        if (spec.openGL) main = window.get();
+        if (window_options.openGL) main = window.get();
         windows.push_back(std::move(window));
     }
     milestones.Mark("windows open");
@@ -297,7 +300,8 @@ int RunSaver(SaverApp& app, platform::Display& display, const SaverOptions& opti
     // Every run flies another path: the generator is seeded from the clock.
     StartRun(static_cast<uint32_t>(static_cast<uint64_t>(host.frameTimerStart() * 1e9)));
     if (!CurrentRun().currentWorld) {
-        std::fprintf(stderr, "orvello: warning: the archive has no world; the screen stays black\n");
+        std::fprintf(stderr,
+                     "orvello: warning: the archive has no world; the screen stays black\n");
     }
     host.CentreCursor();
     RunLoop(host);

@@ -14,7 +14,7 @@
 namespace orv {
 
 class SaverInput {
-public:
+  public:
     explicit SaverInput(bool mouse_exit) : mouseExit_(mouse_exit) {}
 
     // An event of the scene's window, whose drawable area is width x height.
@@ -29,7 +29,7 @@ public:
 
     float travel() const { return travel_; }
 
-private:
+  private:
     bool mouseExit_;
     bool inputSeen_ = false;
     // A window that appears under the pointer is told where the pointer is, without any

@@ -46,7 +46,8 @@ void LoadUserSettings(platform::Display* display) {
             if (!info.primary) continue;
             defaults.width = static_cast<uint32_t>(info.mode.width);
             defaults.height = static_cast<uint32_t>(info.mode.height);
-            if (info.mode.bitsPerPixel > 0) defaults.depth = static_cast<uint32_t>(info.mode.bitsPerPixel);
+            if (info.mode.bitsPerPixel > 0)
+                defaults.depth = static_cast<uint32_t>(info.mode.bitsPerPixel);
         }
     }
     defaults.dataPath = DefaultDataFolder();
@@ -78,7 +79,8 @@ Startup InitApp(SaverApp& app, const std::string& data_override) {
     if (settings.useDesktop && primary) {
         settings.width = static_cast<uint32_t>(primary->mode.width);
         settings.height = static_cast<uint32_t>(primary->mode.height);
-        if (primary->mode.bitsPerPixel > 0) settings.depth = static_cast<uint32_t>(primary->mode.bitsPerPixel);
+        if (primary->mode.bitsPerPixel > 0)
+            settings.depth = static_cast<uint32_t>(primary->mode.bitsPerPixel);
     }
 
     if (!data_override.empty()) {
@@ -89,8 +91,9 @@ Startup InitApp(SaverApp& app, const std::string& data_override) {
     // The archive is named by an absolute path, taken before the change of directory: a
     // relative data folder ("--data build/content") means the one seen from where we started.
     std::error_code error;
-    const std::filesystem::path folder =
-        settings.path[0] ? std::filesystem::absolute(settings.path, error) : std::filesystem::path();
+    const std::filesystem::path folder = settings.path[0]
+                                             ? std::filesystem::absolute(settings.path, error)
+                                             : std::filesystem::path();
     platform::ChangeDirectory(settings.path);
     SetArchivePath(folder.empty() ? "data.sdd" : (folder / "data.sdd").string());
     return startup;

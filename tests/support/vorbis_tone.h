@@ -51,14 +51,14 @@ inline void DrainBlocks(vorbis_dsp_state& dsp, vorbis_block& block, ogg_stream_s
 
 // A chord of cosines, one pitch per channel, loud from the first sample (so the start of the
 // stream is easy to find in a recording) and ending at a different level than it starts.
-inline std::vector<uint8_t> EncodeTone(const ToneSpec& spec) {
+inline std::vector<uint8_t> EncodeTone(const ToneSpec& tone) {
     constexpr double kTwoPi = 6.283185307179586;
     vorbis_info info;
     vorbis_comment comment;
     vorbis_info_init(&info);
     vorbis_comment_init(&comment);
     std::vector<uint8_t> out;
-    if (vorbis_encode_init_vbr(&info, spec.channels, spec.rate, 0.4f) != 0) {
+    if (vorbis_encode_init_vbr(&info, tone.channels, tone.rate, 0.4f) != 0) {
         vorbis_info_clear(&info);
         return out;
     }
@@ -67,14 +67,14 @@ inline std::vector<uint8_t> EncodeTone(const ToneSpec& spec) {
     ogg_stream_state stream;
     vorbis_analysis_init(&dsp, &info);
     vorbis_block_init(&dsp, &block);
-    ogg_stream_init(&stream, spec.serial);
+    ogg_stream_init(&stream, tone.serial);
 
     ogg_packet header, comments, codebooks;
     vorbis_analysis_headerout(&dsp, &comment, &header, &comments, &codebooks);
     std::vector<unsigned char> id(header.packet, header.packet + header.bytes);
-    if (spec.header_rate != 0 && id.size() >= 16) {
+    if (tone.header_rate != 0 && id.size() >= 16) {
         for (int i = 0; i < 4; ++i)
-            id[12 + i] = static_cast<unsigned char>(spec.header_rate >> (8 * i));
+            id[12 + i] = static_cast<unsigned char>(tone.header_rate >> (8 * i));
         header.packet = id.data();
     }
     ogg_stream_packetin(&stream, &header);
@@ -83,15 +83,15 @@ inline std::vector<uint8_t> EncodeTone(const ToneSpec& spec) {
     detail::AppendPages(stream, out, true);
 
     constexpr long kChunk = 1024;
-    for (long at = 0; at < spec.frames; at += kChunk) {
-        const long n = std::min(kChunk, spec.frames - at);
+    for (long at = 0; at < tone.frames; at += kChunk) {
+        const long n = std::min(kChunk, tone.frames - at);
         float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
-        for (int c = 0; c < spec.channels; ++c) {
+        for (int c = 0; c < tone.channels; ++c) {
             const double hz = 220.0 * (c + 2) / 2;
             for (long i = 0; i < n; ++i) {
-                const double t = static_cast<double>(at + i) / spec.rate;
+                const double t = static_cast<double>(at + i) / tone.rate;
                 buffer[c][i] = static_cast<float>(0.5 * std::cos(kTwoPi * hz * t) *
-                                                  (1.0 - 0.5 * t * spec.rate / spec.frames));
+                                                  (1.0 - 0.5 * t * tone.rate / tone.frames));
             }
         }
         vorbis_analysis_wrote(&dsp, static_cast<int>(n));
