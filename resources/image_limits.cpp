@@ -21,27 +21,26 @@ bool ImageSizeAcceptable(uint64_t width, uint64_t height) {
            width * height <= g_max_pixels;
 }
 
-std::string ImageSizeProblem(uint64_t width, uint64_t height) {
+bool ImageSizeFits(uint64_t width, uint64_t height, char* why, size_t why_size) {
     const auto w = static_cast<unsigned long long>(width);
     const auto h = static_cast<unsigned long long>(height);
-    char why[200];
     if (!ImageSizeAcceptable(width, height)) {
-        std::snprintf(why, sizeof why,
+        std::snprintf(why, why_size,
                       "image size %llux%llu (each side may be 1 to %u pixels, and the picture at "
                       "most %llu pixels)",
                       w, h, kMaxImageSide, static_cast<unsigned long long>(g_max_pixels));
-        return why;
+        return false;
     }
     const LoadBudget* budget = ActiveLoadBudget();
     if (budget && width * height > budget->TexelsLeft()) {
-        std::snprintf(why, sizeof why,
+        std::snprintf(why, why_size,
                       "image size %llux%llu: the scene's textures would pass the %llu texels one "
                       "scene may hold (%llu used so far)",
                       w, h, static_cast<unsigned long long>(budget->limits().texels),
                       static_cast<unsigned long long>(budget->texelsUsed()));
-        return why;
+        return false;
     }
-    return {};
+    return true;
 }
 
 }  // namespace orv

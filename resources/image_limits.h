@@ -3,8 +3,8 @@
 // a scene load bounds the texels of all its textures together (LoadLimits::texels).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace orv {
 
@@ -21,9 +21,11 @@ void SetMaxImagePixels(uint64_t pixels);
 // kMaxImageSide and the pixel count within MaxImagePixels().
 bool ImageSizeAcceptable(uint64_t width, uint64_t height);
 
-// Empty when an image of this size may be decoded now: it is acceptable on its own and its
-// texels fit in what the scene load in progress has left (see load_limits.h). Otherwise the
-// reason, for a warning ("image size 9000x9000 is beyond ...").
-std::string ImageSizeProblem(uint64_t width, uint64_t height);
+// True when an image of this size may be decoded now: it is acceptable on its own and its texels
+// fit in what the scene load in progress has left (see load_limits.h). Otherwise false with the
+// reason in `why` (`why_size` bytes, kImageSizeWhySize is enough), for a warning. Plain
+// characters, so that the JPEG decoder may keep them across its error jumps.
+constexpr size_t kImageSizeWhySize = 200;
+bool ImageSizeFits(uint64_t width, uint64_t height, char* why, size_t why_size);
 
 }  // namespace orv

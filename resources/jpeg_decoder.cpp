@@ -159,8 +159,9 @@ bool DecodeSession(JpegSession* s) {
         default:
             return Refuse(s, "unknown colour space");
     }
-    const std::string size_problem = ImageSizeProblem(cinfo->image_width, cinfo->image_height);
-    if (!size_problem.empty()) return Refuse(s, size_problem.c_str());
+    char why[kImageSizeWhySize];
+    if (!ImageSizeFits(cinfo->image_width, cinfo->image_height, why, sizeof why))
+        return Refuse(s, why);
     jpeg_start_decompress(cinfo);
     if (cinfo->output_components != 3) return Refuse(s, "decoder output is not RGB");
 

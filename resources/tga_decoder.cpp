@@ -204,8 +204,9 @@ bool DecodeTgaFile(MemFile& file, TgaImage& image) {
         std::snprintf(why, sizeof why, "image type %d cannot have depth %d", type, depth);
         return Refuse(entry, image, why);
     }
-    const std::string size_problem = ImageSizeProblem(image.width, image.height);
-    if (!size_problem.empty()) return Refuse(entry, image, size_problem.c_str());
+    char size_why[kImageSizeWhySize];
+    if (!ImageSizeFits(image.width, image.height, size_why, sizeof size_why))
+        return Refuse(entry, image, size_why);
 
     const bool run_length = type >= 9;
     const size_t count = size_t{image.width} * image.height;

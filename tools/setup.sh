@@ -7,8 +7,9 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks; coverage of the fuzz corpora (llvm-cov, llvm-profdata) and memcheck
+  # of the unpacker over them (tools/fuzz_coverage.sh, tools/valgrind_corpus.sh)
+  libgtest-dev libgmock-dev libbenchmark-dev llvm-14 valgrind
   # graphics: OpenGL 1.1 + GLU, EGL for headless rendering, Mesa's software driver
   libgl1-mesa-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   # windows, input, audio output; X's own view of the monitors and gamma ramps (Xinerama, RandR)
