@@ -20,6 +20,14 @@
 namespace orv::test {
 namespace {
 
+// How soon the program must end once asked to. A release build ends in well under a second;
+// sanitizer builds run several times slower, on a machine the tests share.
+#ifdef ORVELLO_SANITIZED
+constexpr double kEndSeconds = 5.0;
+#else
+constexpr double kEndSeconds = 1.0;
+#endif
+
 namespace fs = std::filesystem;
 
 constexpr int kScreenW = 400, kScreenH = 300;
@@ -152,7 +160,7 @@ TEST_F(Hosted, DrawsIntoTheCallersWindowAndFollowsItsSize) {
         EXPECT_FALSE(run_->Wait(1.0)) << "input ended the run\n" << run_->Log();
 
         run_->Signal(SIGTERM);
-        EXPECT_TRUE(EndsWithin(1.0)) << run_->status() << "\n" << run_->Log();
+        EXPECT_TRUE(EndsWithin(kEndSeconds)) << run_->status() << "\n" << run_->Log();
         client_.DestroyWindow(window);
     }
 }
@@ -164,7 +172,7 @@ TEST_F(Hosted, RootWithoutAWindowDrawsOnTheRootWindow) {
     KeepScreenshot(shot, "hosted_root");
     EXPECT_GT(shot.CountOther(0, 0, kScreenW, kScreenH, 0x000000), kScreenW * kScreenH / 4);
     run_->Signal(SIGTERM);
-    EXPECT_TRUE(EndsWithin(1.0)) << run_->status() << "\n" << run_->Log();
+    EXPECT_TRUE(EndsWithin(kEndSeconds)) << run_->status() << "\n" << run_->Log();
 }
 
 // The brightness of the display stays the caller's, whatever the settings say.
@@ -182,7 +190,7 @@ TEST_F(Hosted, LeavesTheGammaRampAlone) {
     Start({"--window-id", std::to_string(window)});
     EXPECT_EQ(client_.ReadGamma(), calibration);
     run_->Signal(SIGTERM);
-    EXPECT_TRUE(EndsWithin(1.0)) << run_->Log();
+    EXPECT_TRUE(EndsWithin(kEndSeconds)) << run_->Log();
 }
 
 // The music plays as in the full-screen saver (its test compares the samples; here it is enough
@@ -203,7 +211,7 @@ TEST_F(Hosted, PlaysTheMusic) {
     }
     EXPECT_TRUE(sound) << run_->Log();
     run_->Signal(SIGTERM);
-    EXPECT_TRUE(EndsWithin(1.0)) << run_->Log();
+    EXPECT_TRUE(EndsWithin(kEndSeconds)) << run_->Log();
 }
 
 // A caller that destroys its window without a signal first: the run ends, not crashes on the
@@ -278,7 +286,7 @@ TEST_F(Hosted, PreviewShowsThePictureInTheParentUntilTheParentGoes) {
     EXPECT_FALSE(run_->Ended()) << run_->Log();
 
     client_.DestroyWindow(parent);
-    EXPECT_TRUE(EndsWithin(1.0)) << run_->status() << "\n" << run_->Log();
+    EXPECT_TRUE(EndsWithin(kEndSeconds)) << run_->status() << "\n" << run_->Log();
 }
 
 // No window to show the preview in: the message on stderr and in a dialog, and a failure status

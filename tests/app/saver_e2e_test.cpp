@@ -20,6 +20,14 @@
 namespace orv::test {
 namespace {
 
+// How soon the program must end once asked to. A release build ends in well under a second;
+// sanitizer builds run several times slower, on a machine the tests share.
+#ifdef ORVELLO_SANITIZED
+constexpr double kEndSeconds = 5.0;
+#else
+constexpr double kEndSeconds = 1.0;
+#endif
+
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 320, kHeight = 240;
@@ -90,7 +98,7 @@ TEST_F(Saver, ShowsTheSceneAndEndsOnAKeyPress) {
         << "the scene is on the screen, not a black window";
     EXPECT_FALSE(client_.CursorVisible()) << "the cursor is hidden over the saver";
     ASSERT_TRUE(client_.TypeKey("a"));
-    EXPECT_TRUE(EndsWithin(1.0)) << saver_->status() << "\n" << saver_->Log();
+    EXPECT_TRUE(EndsWithin(kEndSeconds)) << saver_->status() << "\n" << saver_->Log();
     EXPECT_NE(saver_->Log().find("first loading-screen frame shown"), std::string::npos)
         << "the loading screen was shown while the scene loaded";
 }
@@ -99,7 +107,7 @@ TEST_F(Saver, EndsOnTheLeftOrRightButton) {
     for (int button : {1, 3}) {
         Start();
         ASSERT_TRUE(client_.Click(button));
-        EXPECT_TRUE(EndsWithin(1.0)) << "button " << button << "\n" << saver_->Log();
+        EXPECT_TRUE(EndsWithin(kEndSeconds)) << "button " << button << "\n" << saver_->Log();
     }
 }
 
@@ -114,7 +122,7 @@ TEST_F(Saver, KeepsRunningOnInputThatIsNotForIt) {
     client_.MoveTo(kWidth - 1, kHeight - 1);  // MouseExit is off
     EXPECT_TRUE(StillRunningAfter(1.5)) << saver_->Log();
     ASSERT_TRUE(client_.TypeKey("Escape"));
-    EXPECT_TRUE(EndsWithin(1.0)) << saver_->Log();
+    EXPECT_TRUE(EndsWithin(kEndSeconds)) << saver_->Log();
 }
 
 TEST_F(Saver, WithMouseExitRightwardTravelEndsItAndLeftwardDoesNot) {
@@ -128,13 +136,13 @@ TEST_F(Saver, WithMouseExitRightwardTravelEndsItAndLeftwardDoesNot) {
     EXPECT_TRUE(StillRunningAfter(1.0)) << saver_->Log();
     // 40 pixels to the right of the centre: 12 units of travel, more than 7.
     client_.MoveTo(kWidth / 2 + 40, kHeight / 2);
-    EXPECT_TRUE(EndsWithin(1.0)) << saver_->Log();
+    EXPECT_TRUE(EndsWithin(kEndSeconds)) << saver_->Log();
 }
 
 TEST_F(Saver, SigtermEndsItCleanly) {
     Start();
     saver_->Signal(SIGTERM);
-    EXPECT_TRUE(EndsWithin(1.0)) << saver_->status() << "\n" << saver_->Log();
+    EXPECT_TRUE(EndsWithin(kEndSeconds)) << saver_->status() << "\n" << saver_->Log();
     EXPECT_TRUE(client_.CursorVisible() || !client_.FindWindow("Orvello"))
         << "no window of the saver is left";
 }
@@ -146,14 +154,14 @@ TEST_F(Saver, LeavesTheSettingsFileAsItWas) {
     const std::string before = ReadFile(home_ / "orvello" / "settings.reg");
     Start();
     ASSERT_TRUE(client_.TypeKey("a"));
-    ASSERT_TRUE(EndsWithin(1.0)) << saver_->Log();
+    ASSERT_TRUE(EndsWithin(kEndSeconds)) << saver_->Log();
     EXPECT_EQ(ReadFile(home_ / "orvello" / "settings.reg"), before);
 }
 
 TEST_F(Saver, RunsInSilenceWithoutAnAudioDevice) {
     Start({"SDL_AUDIODRIVER=no-such-driver"});
     ASSERT_TRUE(client_.TypeKey("a"));
-    EXPECT_TRUE(EndsWithin(1.0)) << saver_->Log();
+    EXPECT_TRUE(EndsWithin(kEndSeconds)) << saver_->Log();
     const std::string log = saver_->Log();
     const size_t first = log.find("no music");
     EXPECT_NE(first, std::string::npos) << log;
@@ -223,7 +231,7 @@ TEST_F(Saver, PutsBackTheUsersGammaRamp) {
         } else {
             ASSERT_TRUE(client_.TypeKey("a"));
         }
-        ASSERT_TRUE(EndsWithin(1.0)) << saver_->Log();
+        ASSERT_TRUE(EndsWithin(kEndSeconds)) << saver_->Log();
         EXPECT_EQ(client_.ReadGamma(), calibration) << (how ? "after SIGTERM" : "after a key");
     }
 }
@@ -239,7 +247,7 @@ TEST_F(Saver, SwitchesTheDisplayModeAndPutsItBack) {
     EXPECT_EQ(w, kWidth / 2);
     EXPECT_EQ(h, kHeight / 2);
     ASSERT_TRUE(client_.TypeKey("a"));
-    ASSERT_TRUE(EndsWithin(1.0)) << saver_->Log();
+    ASSERT_TRUE(EndsWithin(kEndSeconds)) << saver_->Log();
     ASSERT_TRUE(client_.CurrentMode(&w, &h));
     EXPECT_EQ(w, kWidth);
     EXPECT_EQ(h, kHeight);
@@ -267,7 +275,7 @@ TEST_F(SaverOnTwoDisplays, TheSecondDisplayGetsABlackWindow) {
         << "black on the rest of the second";
     EXPECT_EQ(shot.CountOther(0, kHeight, kWidth, 2 * kHeight, 0x000000), 0);
     ASSERT_TRUE(client_.TypeKey("a"));
-    EXPECT_TRUE(EndsWithin(1.0)) << saver_->Log();
+    EXPECT_TRUE(EndsWithin(kEndSeconds)) << saver_->Log();
 }
 
 }  // namespace

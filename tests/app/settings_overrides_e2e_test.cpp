@@ -84,7 +84,7 @@ TEST(SettingsOverrides, TheCommandLineWinsOverTheStoredMusicSettingForOneRun) {
         }
         EXPECT_EQ(sound, c.sound) << saver.Log();
         saver.Signal(SIGTERM);
-        EXPECT_TRUE(saver.Wait(2.0) && saver.status() == 0) << saver.Log();
+        EXPECT_TRUE(saver.Wait(10.0) && saver.status() == 0) << saver.Log();
         EXPECT_EQ(ReadFile(settings), before);
     }
 }
