@@ -18,6 +18,10 @@ void ReleaseFreeMemory();
 // The full path of the running program ("" when it cannot be found).
 std::string ExecutablePath();
 
+// Opens `url` in the user's web browser (xdg-open on the free desktops) and does not wait for
+// it. False when no browser could be started.
+bool OpenInBrowser(const std::string& url);
+
 // From now on SIGTERM, SIGINT and SIGHUP only set a flag that StopRequested() reports, so the
 // program can end through its ordinary shutdown (the desktop's state put back) and exit 0.
 void CatchStopSignals();
