@@ -14,8 +14,8 @@ packages=(
   libgl1-mesa-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   # windows, input, audio output; X's own view of the monitors and gamma ramps (Xinerama, RandR)
   libsdl2-dev libx11-dev libxinerama-dev libxrandr-dev
-  # the settings dialog
-  libgtk-3-dev
+  # the settings dialog (GTK 3), with the icons its check marks use and a font
+  libgtk-3-dev adwaita-icon-theme fonts-dejavu-core
   # archive, images, music
   libunarr-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libvorbis-dev
   # confining the unpacker of compressed archive entries
