@@ -8,26 +8,18 @@
 #include "app/startup.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
-#include "resources/png_file.h"
 
 namespace orv {
 namespace {
 
-// The picture is made by the build from the demo scene and lies beside its data.sdd. A user's
-// own data folder usually has none: then the one that comes with the program serves.
+// The picture is made by the build from the demo scene and lies beside its data.sdd.
 platform::Picture LoadPreviewPicture() {
     platform::Picture picture;
-    const std::string folders[] = {CurrentSettings().path, DefaultDataFolder()};
-    for (const std::string& folder : folders) {
-        if (folder.empty()) continue;
-        std::string error;
-        if (ReadPng(folder + "/" + kPreviewPictureFile, &picture.width, &picture.height,
-                    &picture.rgb, &error))
-            return picture;
+    if (!ReadDataPicture(kPreviewPictureFile, &picture)) {
+        std::fprintf(stderr, "orvello: no %s in the data folder; the preview stays black\n",
+                     kPreviewPictureFile);
     }
-    std::fprintf(stderr, "orvello: no %s in the data folder; the preview stays black\n",
-                 kPreviewPictureFile);
-    return platform::Picture{};
+    return picture;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "resources/archive.h"
+#include "resources/png_file.h"
 
 namespace orv {
 namespace {
@@ -37,6 +38,19 @@ std::string DefaultDataFolder() {
         if (HoldsArchive(beside)) return beside;
     }
     return ORVELLO_INSTALLED_DATA_DIR;
+}
+
+bool ReadDataPicture(const char* file, platform::Picture* picture) {
+    const std::string folders[] = {CurrentSettings().path, DefaultDataFolder()};
+    for (const std::string& folder : folders) {
+        if (folder.empty()) continue;
+        std::string error;
+        if (ReadPng(folder + "/" + file, &picture->width, &picture->height, &picture->rgb,
+                    &error))
+            return true;
+    }
+    *picture = platform::Picture{};
+    return false;
 }
 
 void LoadUserSettings(platform::Display* display) {

@@ -15,6 +15,11 @@ namespace orv {
 // (PREFIX/share/orvello beside PREFIX/bin), else the folder it was configured to install to.
 std::string DefaultDataFolder();
 
+// Reads `file`, a PNG picture made by the build, from the data folder (setting Path), else from
+// DefaultDataFolder(): a user's own data folder usually has none, and then the one that comes
+// with the program serves. False, with `picture` empty, when neither has a readable one.
+bool ReadDataPicture(const char* file, platform::Picture* picture);
+
 // Loads the user's settings into CurrentSettings() (defaults from the primary display and
 // DefaultDataFolder()). Reports a damaged settings file once, on stderr.
 void LoadUserSettings(platform::Display* display);

@@ -157,6 +157,11 @@ public:
     // order. Mirrors of another display are left out.
     virtual std::vector<DisplayInfo> Displays() = 0;
 
+    // Every mode display `index` (of Displays()) offers, in the order the system lists them,
+    // each with its refresh rate (so one size and depth may come several times). Empty for an
+    // unknown index.
+    virtual std::vector<DisplayMode> Modes(size_t index) = 0;
+
     // Switches display `index` (of Displays()) to `mode` for full-screen use. False when the
     // mode is refused; the current mode then stays. Backends that can only change the mode
     // through a full-screen window apply it to the next full-screen window opened on that

@@ -12,13 +12,13 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     # Only what running needs: the program and the demo scene.
     cmake --build build --target orvello orvello_content
     echo "run: starting the saver on the demo scene (any key or click ends it)"
-    exec ./build/app/orvello /s --data build/content
+    exec ./build/ui/orvello /s --data build/content
 fi
 
 cmake --build build --target orvello orvello_content
 out=out/demo
 rm -rf "$out"
 echo "run: no display here; rendering the demo scene offscreen (10 s at 60 frames/s, every 2nd second kept)"
-./build/app/orvello --render "$out" --data build/content --frames 600 --every 120 --seed 1 --fps
+./build/ui/orvello --render "$out" --data build/content --frames 600 --every 120 --seed 1 --fps
 echo "run: the demo scene's frames are in $out/:"
 ls "$out"

@@ -353,6 +353,20 @@ class SdlDisplay final : public Display {
         return infos;
     }
 
+    std::vector<DisplayMode> Modes(size_t index) override {
+        if (screens_.empty()) screens_ = ListScreens();
+        std::vector<DisplayMode> modes;
+        if (index >= screens_.size() || screens_[index].sdlIndex < 0) return modes;
+        const int display = screens_[index].sdlIndex;
+        for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+            SDL_DisplayMode mode{};
+            if (SDL_GetDisplayMode(display, i, &mode) != 0) continue;
+            modes.push_back({mode.w, mode.h, static_cast<int32_t>(SDL_BITSPERPIXEL(mode.format)),
+                             mode.refresh_rate});
+        }
+        return modes;
+    }
+
     bool SwitchMode(size_t index, const DisplayMode& mode) override {
         if (screens_.empty()) screens_ = ListScreens();
         if (index >= screens_.size() || screens_[index].sdlIndex < 0) return false;

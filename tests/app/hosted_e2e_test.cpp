@@ -20,14 +20,6 @@
 namespace orv::test {
 namespace {
 
-// How soon the program must end once asked to. A release build ends in well under a second;
-// sanitizer builds run several times slower, on a machine the tests share.
-#ifdef ORVELLO_SANITIZED
-constexpr double kEndSeconds = 5.0;
-#else
-constexpr double kEndSeconds = 1.0;
-#endif
-
 namespace fs = std::filesystem;
 
 constexpr int kScreenW = 400, kScreenH = 300;

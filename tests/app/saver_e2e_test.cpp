@@ -20,24 +20,10 @@
 namespace orv::test {
 namespace {
 
-// How soon the program must end once asked to. A release build ends in well under a second;
-// sanitizer builds run several times slower, on a machine the tests share.
-#ifdef ORVELLO_SANITIZED
-constexpr double kEndSeconds = 5.0;
-#else
-constexpr double kEndSeconds = 1.0;
-#endif
-
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 320, kHeight = 240;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class Saver : public ::testing::Test {
 protected:
@@ -151,11 +137,11 @@ TEST_F(Saver, LeavesTheSettingsFileAsItWas) {
     const std::string settings =
         "\"ShowClock\"=dword:00000000\n\"Speed\"=dword:000000c8\n\"Unknown\"=\"kept\"\n";
     WriteSettings(settings);
-    const std::string before = ReadFile(home_ / "orvello" / "settings.reg");
+    const std::string before = ReadWholeFile(home_ / "orvello" / "settings.reg");
     Start();
     ASSERT_TRUE(client_.TypeKey("a"));
     ASSERT_TRUE(EndsWithin(kEndSeconds)) << saver_->Log();
-    EXPECT_EQ(ReadFile(home_ / "orvello" / "settings.reg"), before);
+    EXPECT_EQ(ReadWholeFile(home_ / "orvello" / "settings.reg"), before);
 }
 
 TEST_F(Saver, RunsInSilenceWithoutAnAudioDevice) {
@@ -174,7 +160,7 @@ TEST_F(Saver, PlaysTheMusicLoopedAtTheVolumeSet) {
     const fs::path out = home_ / "music.raw";
     Start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + out.string(), "SDL_DISKAUDIODELAY=0"});
 
-    const std::string music = ReadFile(ORVELLO_DEMO_MUSIC);
+    const std::string music = ReadWholeFile(ORVELLO_DEMO_MUSIC);
     platform::VorbisLoop reference;
     std::string error;
     ASSERT_TRUE(reference.Open(reinterpret_cast<const uint8_t*>(music.data()), music.size(), 50,

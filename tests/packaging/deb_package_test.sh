@@ -21,7 +21,7 @@ debs=("$scratch"/out/orvello_*.deb)
 deb=${debs[0]}
 
 listing=$(dpkg-deb -c "$deb") || fail "dpkg-deb cannot list the package"
-for file in usr/bin/orvello usr/share/orvello/data.sdd usr/share/orvello/preview.png usr/share/xscreensaver/config/orvello.xml \
+for file in usr/bin/orvello usr/share/orvello/data.sdd usr/share/orvello/preview.png usr/share/orvello/dialog.png usr/share/xscreensaver/config/orvello.xml \
     usr/share/applications/orvello.desktop usr/share/man/man6/orvello.6 \
     usr/share/doc/orvello/LICENSE; do
     grep -qE " \./$file\$" <<<"$listing" || fail "the package does not hold /$file"

@@ -33,7 +33,7 @@ DESTDIR=$root cmake --install "$build" --prefix "$prefix" >"$scratch/install.log
     { cat "$scratch/install.log"; echo "FAIL: cmake --install"; exit 1; }
 
 top=$root$prefix
-for file in bin/orvello share/orvello/data.sdd share/orvello/preview.png share/xscreensaver/config/orvello.xml \
+for file in bin/orvello share/orvello/data.sdd share/orvello/preview.png share/orvello/dialog.png share/xscreensaver/config/orvello.xml \
     share/applications/orvello.desktop share/man/man6/orvello.6 share/doc/orvello/LICENSE; do
     [ -f "$top/$file" ] || fail "$file is not installed"
 done
@@ -53,7 +53,7 @@ picture=(--size 160x120 --clock 10:08:30)
 (cd "$scratch/work" && HOME=$scratch XDG_CONFIG_HOME=$scratch/config \
     "$hack" --render "$scratch/installed.png" "${picture[@]}") >"$scratch/run.log" 2>&1 ||
     { cat "$scratch/run.log"; fail "the installed program did not render"; }
-"$build/app/orvello" --render "$scratch/build.png" "${picture[@]}" --data "$build/content" \
+"$build/ui/orvello" --render "$scratch/build.png" "${picture[@]}" --data "$build/content" \
     >/dev/null 2>&1 || fail "the build tree's program did not render"
 cmp -s "$scratch/installed.png" "$scratch/build.png" ||
     fail "the installed program's picture differs from the build tree's"

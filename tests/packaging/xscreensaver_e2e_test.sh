@@ -31,7 +31,7 @@ fail() {
 
 prefix=$scratch/usr
 mkdir -p "$prefix/bin" "$prefix/share/orvello" "$scratch/home/.config"
-cp "$build/app/orvello" "$prefix/bin/"
+cp "$build/ui/orvello" "$prefix/bin/"
 cp "$build/content/data.sdd" "$prefix/share/orvello/"
 # --verbose: the run's milestones go to xscreensaver's log, where the test waits for them.
 cat >"$scratch/home/.xscreensaver" <<'END'

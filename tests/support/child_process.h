@@ -19,6 +19,22 @@ extern char** environ;
 
 namespace orv::test {
 
+// How soon a program must end once asked to. A release build ends in well under a second;
+// sanitizer builds run several times slower, on a machine the tests share.
+#ifdef ORVELLO_SANITIZED
+constexpr double kEndSeconds = 5.0;
+#else
+constexpr double kEndSeconds = 1.0;
+#endif
+
+// The whole of a file ("" when it cannot be read).
+inline std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 class ChildProcess {
 public:
     // Starts `args[0]` with `args`; `env` adds or replaces variables ("NAME=value"). Standard
@@ -62,12 +78,7 @@ public:
     bool started() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
 
-    std::string Log() const {
-        std::ifstream in(logPath_);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Log() const { return ReadWholeFile(logPath_); }
 
     // Waits until the log holds `text` (true), or the child ends or the deadline passes (false).
     bool WaitForLog(const std::string& text, double seconds) {

@@ -24,6 +24,7 @@
 #include "app/startup.h"
 #include "core/command_options.h"
 #include "platform/clock.h"
+#include "ui/config_dialog.h"
 #include "resources/archive.h"
 
 namespace {
@@ -31,12 +32,13 @@ namespace {
 double g_process_start = 0.0;
 
 constexpr const char* kUsageHead =
-    "usage: orvello [/s | /t | /c | /p ID] [OPTIONS]\n"
+    "usage: orvello [/s | /t | /c [ID] | /p ID] [OPTIONS]\n"
     "       orvello --root | --window-id ID [OPTIONS]\n"
     "       orvello --render OUT [OPTIONS]\n"
     "       orvello --bench [OPTIONS]\n"
     "  /s, /t       run the full-screen saver (any key or click ends it)\n"
-    "  /c           the settings (the default when no switch is given)\n"
+    "  /c [ID]      the settings dialog, above the window ID if given (the default when no\n"
+    "               switch is given)\n"
     "  /p ID        the preview inside the window ID\n";
 
 // Settings given on the command line for this run only (XScreenSaver's settings panel passes
@@ -250,7 +252,8 @@ int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, c
         orv::JoinCommandLine(static_cast<int>(words.size()), words.data()).c_str());
 
     orv::Startup startup = orv::InitApp(app, o.headless.dataDir);
-    ApplyOverrides(o, orv::CurrentSettings());
+    // The settings dialog edits and saves the stored settings: options for one run stay out.
+    if (app.mode != orv::RunMode::Configure) ApplyOverrides(o, orv::CurrentSettings());
 
     switch (app.mode) {
         case orv::RunMode::Saver:
@@ -259,11 +262,9 @@ int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, c
             return orv::RunSaver(app, *startup.display, SaverOptionsOf(o));
         }
         case orv::RunMode::Configure:
-            std::printf(
-                "orvello: there is no settings dialog in this version; the settings are kept in\n"
-                "  %s\nRun \"orvello /s\" to start the saver, \"orvello --help\" for more.\n",
-                orv::DefaultSettingsPath().c_str());
-            return 0;
+            return orv::RunConfigDialog(
+                startup.display.get(),
+                app.parentWindow > 0 ? static_cast<uint64_t>(app.parentWindow) : 0);
         case orv::RunMode::Preview:
             return orv::RunPreview(app, startup.display.get());
     }
