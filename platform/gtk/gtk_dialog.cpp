@@ -1,4 +1,4 @@
-// Dialogs from a template, with GTK 3 widgets placed at their rectangles in a GtkFixed.
+// Dialogs from a template, with GTK 3 widgets placed at their rectangles in a GtkLayout.
 //
 // Each run has a window of its own and a nested main loop that the handler ends through
 // Close. Events reach the handler only for what the user did: every change the program makes
@@ -224,6 +224,7 @@ class GtkDialog final : public DialogControls {
 
     DialogHandler& handler_;
     GtkWidget* window_ = nullptr;
+    GtkWidget* layout_ = nullptr;  // holds the controls
     GMainLoop* loop_ = nullptr;
     std::vector<std::unique_ptr<Control>> controls_;
     std::vector<GtkWidget*> hiddenRadios_;  // one per radio group
@@ -245,9 +246,15 @@ GtkDialog::GtkDialog(const DialogTemplate& dialog, DialogHandler& handler) : han
     g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeyPress), this);
 
     const DialogUnits units = DialogUnits::Of(window_);
-    GtkWidget* fixed = gtk_fixed_new();
-    gtk_widget_set_size_request(fixed, units.X(dialog.width), units.Y(dialog.height));
-    gtk_container_add(GTK_CONTAINER(window_), fixed);
+    // A GtkLayout rather than a GtkFixed: its size is the template's whatever its children
+    // would like (a GtkFixed grows to their natural sizes, a wrapping label's being its text on
+    // one line), and the window's size is the layout's.
+    const int width = units.X(dialog.width), height = units.Y(dialog.height);
+    layout_ = gtk_layout_new(nullptr, nullptr);
+    gtk_layout_set_size(GTK_LAYOUT(layout_), static_cast<guint>(std::max(width, 1)),
+                        static_cast<guint>(std::max(height, 1)));
+    gtk_widget_set_size_request(layout_, width, height);
+    gtk_container_add(GTK_CONTAINER(window_), layout_);
 
     GtkWidget* radioGroup = nullptr;  // the hidden first member of the current radio group
     for (const DialogControl& control : dialog.controls) {
@@ -256,7 +263,7 @@ GtkDialog::GtkDialog(const DialogTemplate& dialog, DialogHandler& handler) : han
         if (!widget) continue;
         const GdkRectangle at = Placement(control, units);
         gtk_widget_set_size_request(widget, at.width, at.height);
-        gtk_fixed_put(GTK_FIXED(fixed), widget, at.x, at.y);
+        gtk_layout_put(GTK_LAYOUT(layout_), widget, at.x, at.y);
         if (control.kind == ControlKind::kDefaultButton) {
             gtk_widget_set_can_default(widget, TRUE);
             gtk_window_set_default(GTK_WINDOW(window_), widget);
@@ -296,7 +303,7 @@ GtkWidget* GtkDialog::MakeWidget(const DialogControl& control, GtkWidget** radio
                 *radioGroup = gtk_radio_button_new(nullptr);
                 gtk_widget_set_no_show_all(*radioGroup, TRUE);
                 hiddenRadios_.push_back(*radioGroup);
-                gtk_fixed_put(GTK_FIXED(gtk_bin_get_child(GTK_BIN(window_))), *radioGroup, 0, 0);
+                gtk_layout_put(GTK_LAYOUT(layout_), *radioGroup, 0, 0);
             }
             return gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(*radioGroup), text);
         }
@@ -378,7 +385,7 @@ int32_t GtkDialog::Run(GtkWindow* parent, GdkWindow* foreign) {
         gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
     }
     FocusFirstControl();
-    gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window_)));
+    gtk_widget_show_all(layout_);
     if (foreign) {
         gtk_widget_realize(window_);
         gdk_window_set_transient_for(gtk_widget_get_window(window_), foreign);

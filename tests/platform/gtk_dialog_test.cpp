@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -166,10 +167,15 @@ class User {
         while (Clock::now() < end) {
             if (auto window = x_.FindWindow(dialog.title); window && window->mapped) {
                 window_ = *window;
-                const test::Screenshot shot =
-                    x_.ReadRoot(window_.x, window_.y, window_.width, window_.height);
-                const uint32_t first = shot.Rgb(0, 0);
-                if (shot.CountOther(0, 0, shot.width, shot.height, first) > 0) return true;
+                // The part of it on the screen, in a shot of the whole screen.
+                const test::Screenshot shot = x_.ReadRoot();
+                const int left = std::max(window_.x, 0), top = std::max(window_.y, 0);
+                const int right = std::min(window_.x + window_.width, shot.width);
+                const int bottom = std::min(window_.y + window_.height, shot.height);
+                if (left < right && top < bottom &&
+                    shot.CountOther(left, top, right, bottom, shot.Rgb(left, top)) > 0) {
+                    return true;
+                }
             }
             std::this_thread::sleep_for(10ms);
         }
@@ -469,6 +475,29 @@ TEST_F(GtkDialogTest, StaysAboveTheWindowItIsGivenAndIgnoresABadOne) {
         EXPECT_EQ(result, kDialogCancel);
     }
     host.DestroyWindow(window);
+}
+
+// The window's size is the template's in dialog units of its font, whatever its controls hold:
+// a template twice the size with long texts in it gives a window twice the size.
+TEST_F(GtkDialogTest, WindowSizeFollowsTheTemplateOnly) {
+    DialogTemplate large = ChildDialog();
+    large.width *= 2;
+    large.height *= 2;
+    const std::string longText(300, 'w');
+    large.controls.push_back(Make(-1, ControlKind::kLabel, longText, {10, 60, 50, 8}));
+    large.controls.push_back(Make(-1, ControlKind::kCenteredLabel, longText, {10, 80, 50, 8}));
+    large.controls.push_back(Make(3, ControlKind::kButton, longText, {10, 100, 50, 14}));
+    std::vector<test::XWindowInfo> shown;
+    for (const DialogTemplate& dialog : {ChildDialog(), large}) {
+        Recorder recorder;
+        RunWithUser(dialog, recorder, 0, [&](User& user) {
+            shown.push_back(user.window());
+            user.Key("Escape");
+        });
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NEAR(shown[1].width, 2 * shown[0].width, 1);
+    EXPECT_NEAR(shown[1].height, 2 * shown[0].height, 1);
 }
 
 // A picture shows at its own size, its top-left corner at the rectangle's (inside a frame).
