@@ -1,8 +1,11 @@
 #include "platform/process.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -52,6 +55,62 @@ std::string ExecutablePath() {
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return "";
     return std::string(path, static_cast<size_t>(n));
+}
+
+// The browser is started by a grandchild in a session of its own, so it outlives us, is not
+// ours to reap and gets no signal meant for our terminal. Whether xdg-open could be started is
+// learnt from a pipe that the exec closes (close-on-exec) and that carries errno otherwise.
+bool OpenInBrowser(const std::string& url) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return false;
+    char program[] = "xdg-open";
+    char* const argv[] = {program, const_cast<char*>(url.c_str()), nullptr};
+
+    const pid_t child = fork();
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        // Only async-signal-safe calls from here on: the parent may have other threads.
+        close(report[0]);
+        setsid();
+        const pid_t grandchild = fork();
+        if (grandchild != 0) {
+            if (grandchild < 0) {
+                const int error = errno;
+                (void)!write(report[1], &error, sizeof error);
+            }
+            _exit(0);
+        }
+        const int null_fd = open("/dev/null", O_RDWR);
+        if (null_fd >= 0) {
+            dup2(null_fd, STDIN_FILENO);
+            dup2(null_fd, STDOUT_FILENO);
+            dup2(null_fd, STDERR_FILENO);
+            if (null_fd > STDERR_FILENO) close(null_fd);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGPIPE, SIG_DFL);
+        execvp(program, argv);
+        const int error = errno;
+        (void)!write(report[1], &error, sizeof error);
+        _exit(127);
+    }
+
+    close(report[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t got;
+    while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    return got == 0;  // closed by the exec, with nothing written
 }
 
 void CatchStopSignals() {

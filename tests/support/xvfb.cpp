@@ -327,6 +327,12 @@ bool XClient::Click(int button, const std::vector<std::string>& held) {
     return true;
 }
 
+void XClient::Button(int button, bool down) {
+    XTestFakeButtonEvent(impl_->display, static_cast<unsigned>(button), down ? True : False,
+                         CurrentTime);
+    impl_->Sync();
+}
+
 void XClient::MoveTo(int x, int y) {
     XTestFakeMotionEvent(impl_->display, -1, x, y, CurrentTime);
     impl_->Sync();
@@ -381,6 +387,12 @@ bool XClient::RequestClose(const std::string& title) {
     XSendEvent(d, window, False, NoEventMask, &event);
     impl_->Sync();
     return true;
+}
+
+uint64_t XClient::TransientFor(uint64_t id) {
+    ::Window owner = 0;
+    if (!XGetTransientForHint(impl_->display, static_cast<::Window>(id), &owner)) return 0;
+    return owner;
 }
 
 bool XClient::AddMode(int width, int height) {

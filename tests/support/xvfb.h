@@ -109,6 +109,8 @@ class XClient {
     // Presses and releases pointer button `button` (1 left, 2 middle, 3 right, 4 and 5 the
     // wheel) where the pointer is, with the modifier keys in `held` down.
     bool Click(int button, const std::vector<std::string>& held = {});
+    // Presses (`down`) or releases pointer button `button` alone, for drags.
+    void Button(int button, bool down);
     // Moves the pointer to (x, y) on the root window.
     void MoveTo(int x, int y);
     // Where the pointer is on the root window.
@@ -121,6 +123,8 @@ class XClient {
     // Asks the window to close, as a window manager does for its close button
     // (WM_DELETE_WINDOW). False when there is no such window.
     bool RequestClose(const std::string& title);
+    // The window that window `id` asks to be kept above (WM_TRANSIENT_FOR), 0 for none.
+    uint64_t TransientFor(uint64_t id);
 
     // Windows of the test's own, as a screen-saver daemon or a settings panel makes them for a
     // program to draw into. CreateWindow maps a top-level window named `title` at (x, y) on the
