@@ -3,7 +3,6 @@
 // write nothing; the About box opens and closes; Visit... hands the web page to xdg-open.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,23 +36,6 @@ constexpr Units kOk{244, 225, 65, 14};
 constexpr Units kCancel{319, 225, 65, 14};
 constexpr Units kAbout{319, 173, 65, 12};
 constexpr Units kVisit{244, 173, 65, 12};
-
-std::string Hex(uint64_t id) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(id));
-    return text;
-}
-
-// What xprop says of the window's WM_TRANSIENT_FOR ("... window id # 0x..." when it is set).
-std::string TransientFor(uint64_t window) {
-    std::string out;
-    FILE* pipe = popen(("xprop -id " + Hex(window) + " WM_TRANSIENT_FOR 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-    return out;
-}
 
 class ConfigDialog : public ::testing::Test {
   public:
@@ -224,12 +206,7 @@ TEST_F(ConfigDialog, StaysAboveTheWindowItWasGiven) {
     for (const uint64_t parent : {panel, uint64_t{0x7fffff0}}) {
         SCOPED_TRACE(parent);
         Open({std::to_string(parent)});
-        const std::string hint = TransientFor(window_->id);
-        if (parent == panel) {
-            EXPECT_NE(hint.find(Hex(panel)), std::string::npos) << hint;
-        } else {
-            EXPECT_EQ(hint.find(Hex(parent)), std::string::npos) << hint;
-        }
+        EXPECT_EQ(client_.TransientFor(window_->id), parent == panel ? panel : 0);
         Key("Escape");
         ASSERT_TRUE(EndsWithStatus(0)) << dialog_->Log();
     }
