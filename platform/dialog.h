@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display.h"
@@ -24,14 +25,14 @@ namespace orv::platform {
 enum class ControlKind {
     kDefaultButton,  // a push button that Return presses too
     kButton,
-    kGroupBox,      // a frame with a caption around other controls; no events
-    kDropList,      // choose one of the entries added at run time
-    kCheckBox,      // the check mark turns over when clicked, then the handler hears of it
-    kRadioButton,   // consecutive radio buttons form a group; one of them is chosen
-    kLabel,         // text, left-aligned
-    kCenteredLabel, // text, centred in its rectangle, several lines where it holds "\n"
-    kSlider,        // an integer position from `minimum` to `maximum`, no tick marks
-    kPicture,       // `picture` at its own size, in a sunken frame at the rectangle's top-left
+    kGroupBox,       // a frame with a caption around other controls; no events
+    kDropList,       // choose one of the entries added at run time
+    kCheckBox,       // the check mark turns over when clicked, then the handler hears of it
+    kRadioButton,    // consecutive radio buttons form a group; one of them is chosen
+    kLabel,          // text, left-aligned
+    kCenteredLabel,  // text, centred in its rectangle, several lines where it holds "\n"
+    kSlider,         // an integer position from `minimum` to `maximum`, no tick marks
+    kPicture,        // `picture` at its own size, in a sunken frame at the rectangle's top-left
 };
 
 struct DialogRect {
@@ -46,6 +47,15 @@ struct DialogControl {
     int32_t minimum = 0, maximum = 0;  // sliders
     const Picture* picture = nullptr;  // pictures; must outlive the dialog
 };
+
+inline DialogControl MakeControl(int32_t id, ControlKind kind, std::string text, DialogRect rect) {
+    DialogControl control;
+    control.id = id;
+    control.kind = kind;
+    control.text = std::move(text);
+    control.rect = rect;
+    return control;
+}
 
 struct DialogTemplate {
     std::string title;

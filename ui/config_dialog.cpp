@@ -18,22 +18,12 @@ namespace {
 using platform::ControlKind;
 using platform::DialogControl;
 using platform::DialogControls;
+using platform::MakeControl;
 
 constexpr int32_t kNoId = -1;
 
-DialogControl Control(int32_t id, ControlKind kind, const char* text, int32_t x, int32_t y,
-                      int32_t width, int32_t height) {
-    DialogControl c;
-    c.id = id;
-    c.kind = kind;
-    c.text = text;
-    c.rect = {x, y, width, height};
-    return c;
-}
-
-DialogControl Slider(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
-                     int32_t minimum, int32_t maximum) {
-    DialogControl c = Control(id, ControlKind::kSlider, "", x, y, width, height);
+DialogControl Slider(int32_t id, platform::DialogRect rect, int32_t minimum, int32_t maximum) {
+    DialogControl c = MakeControl(id, ControlKind::kSlider, "", rect);
     c.minimum = minimum;
     c.maximum = maximum;
     return c;
@@ -92,35 +82,35 @@ platform::DialogTemplate ConfigDialogTemplate(const platform::Picture* picture) 
     t.width = 397;
     t.height = 244;
     t.controls = {
-        Control(kIdOk, K::kDefaultButton, "OK", 244, 225, 65, 14),
-        Control(kIdCancel, K::kButton, "Cancel", 319, 225, 65, 14),
-        Control(kNoId, K::kGroupBox, "Video Mode", 6, 2, 93, 68),
-        Control(kIdModeList, K::kDropList, "", 12, 14, 82, 70),
-        Control(kIdUseDesktop, K::kCheckBox, "Use Desktop Settings", 12, 31, 81, 9),
-        Control(kIdVSync, K::kCheckBox, "VSync", 12, 45, 81, 9),
-        Control(kNoId, K::kGroupBox, "Options", 105, 2, 102, 68),
-        Control(kIdShowFps, K::kCheckBox, "Show FPS", 111, 17, 48, 9),
-        Control(kIdMouseExit, K::kCheckBox, "Exit on Mouse move", 111, 31, 78, 9),
-        Control(kIdShowClock, K::kCheckBox, "Show Time", 111, 45, 51, 9),
-        Control(kIdHours12, K::kRadioButton, "12 Hrs", 124, 55, 37, 10),
-        Control(kIdHours24, K::kRadioButton, "24 Hrs", 164, 55, 37, 10),
-        Control(kNoId, K::kGroupBox, "Camera options", 6, 73, 201, 43),
-        Control(kNoId, K::kLabel, "Camera Speed", 15, 92, 50, 8),
-        Slider(kIdSpeed, 72, 91, 128, 12, 0, 100),
-        Control(kNoId, K::kGroupBox, "Gamma Control", 6, 119, 201, 43),
-        Control(kIdGammaLabel, K::kLabel, "Brightness 100%", 12, 130, 57, 8),
-        Slider(kIdGamma, 72, 130, 128, 12, 0, 100),
-        Control(kIdDefGamma, K::kCheckBox, "Use default gamma", 12, 144, 96, 10),
-        Control(kNoId, K::kPicture, "", 213, 5, 177, 106),
-        Control(kNoId, K::kGroupBox, "Sounds", 213, 119, 177, 43),
-        Control(kIdVolumeLabel, K::kLabel, "Volume (100%)", 220, 130, 50, 8),
-        Slider(kIdVolume, 273, 130, 113, 12, 1, 100),
-        Control(kIdEnableMusic, K::kCheckBox, "Enable Music", 220, 145, 85, 10),
-        Control(kNoId, K::kGroupBox, "Products", 6, 165, 385, 25),
-        Control(kIdInvitation, K::kLabel, "", 12, 176, 162, 8),
-        Control(kIdVisit, K::kButton, "Visit...", 244, 173, 65, 12),
-        Control(kIdAbout, K::kButton, "About...", 319, 173, 65, 12),
-        Control(kIdRestoreDefaults, K::kButton, "Restore Defaults", 6, 225, 75, 14),
+        MakeControl(kIdOk, K::kDefaultButton, "OK", {244, 225, 65, 14}),
+        MakeControl(kIdCancel, K::kButton, "Cancel", {319, 225, 65, 14}),
+        MakeControl(kNoId, K::kGroupBox, "Video Mode", {6, 2, 93, 68}),
+        MakeControl(kIdModeList, K::kDropList, "", {12, 14, 82, 70}),
+        MakeControl(kIdUseDesktop, K::kCheckBox, "Use Desktop Settings", {12, 31, 81, 9}),
+        MakeControl(kIdVSync, K::kCheckBox, "VSync", {12, 45, 81, 9}),
+        MakeControl(kNoId, K::kGroupBox, "Options", {105, 2, 102, 68}),
+        MakeControl(kIdShowFps, K::kCheckBox, "Show FPS", {111, 17, 48, 9}),
+        MakeControl(kIdMouseExit, K::kCheckBox, "Exit on Mouse move", {111, 31, 78, 9}),
+        MakeControl(kIdShowClock, K::kCheckBox, "Show Time", {111, 45, 51, 9}),
+        MakeControl(kIdHours12, K::kRadioButton, "12 Hrs", {124, 55, 37, 10}),
+        MakeControl(kIdHours24, K::kRadioButton, "24 Hrs", {164, 55, 37, 10}),
+        MakeControl(kNoId, K::kGroupBox, "Camera options", {6, 73, 201, 43}),
+        MakeControl(kNoId, K::kLabel, "Camera Speed", {15, 92, 50, 8}),
+        Slider(kIdSpeed, {72, 91, 128, 12}, 0, 100),
+        MakeControl(kNoId, K::kGroupBox, "Gamma Control", {6, 119, 201, 43}),
+        MakeControl(kIdGammaLabel, K::kLabel, "Brightness 100%", {12, 130, 57, 8}),
+        Slider(kIdGamma, {72, 130, 128, 12}, 0, 100),
+        MakeControl(kIdDefGamma, K::kCheckBox, "Use default gamma", {12, 144, 96, 10}),
+        MakeControl(kNoId, K::kPicture, "", {213, 5, 177, 106}),
+        MakeControl(kNoId, K::kGroupBox, "Sounds", {213, 119, 177, 43}),
+        MakeControl(kIdVolumeLabel, K::kLabel, "Volume (100%)", {220, 130, 50, 8}),
+        Slider(kIdVolume, {273, 130, 113, 12}, 1, 100),
+        MakeControl(kIdEnableMusic, K::kCheckBox, "Enable Music", {220, 145, 85, 10}),
+        MakeControl(kNoId, K::kGroupBox, "Products", {6, 165, 385, 25}),
+        MakeControl(kIdInvitation, K::kLabel, "", {12, 176, 162, 8}),
+        MakeControl(kIdVisit, K::kButton, "Visit...", {244, 173, 65, 12}),
+        MakeControl(kIdAbout, K::kButton, "About...", {319, 173, 65, 12}),
+        MakeControl(kIdRestoreDefaults, K::kButton, "Restore Defaults", {6, 225, 75, 14}),
     };
     for (DialogControl& c : t.controls) {
         if (c.kind == K::kPicture) c.picture = picture;
@@ -135,13 +125,13 @@ platform::DialogTemplate AboutBoxTemplate() {
     t.width = 186;
     t.height = 102;
     t.controls = {
-        Control(kIdOk, K::kDefaultButton, "OK", 65, 85, 50, 14),
-        Control(kNoId, K::kGroupBox, "", 5, 0, 175, 80),
-        Control(kNoId, K::kCenteredLabel,
-                "Orvello " ORVELLO_VERSION "\n\nA ringed planet, its moons and the space around "
-                "them, seen from a camera that never lands.\n\nBy the Orvello developers, "
-                "Brandmoor",
-                10, 10, 165, 65),
+        MakeControl(kIdOk, K::kDefaultButton, "OK", {65, 85, 50, 14}),
+        MakeControl(kNoId, K::kGroupBox, "", {5, 0, 175, 80}),
+        MakeControl(kNoId, K::kCenteredLabel,
+                    "Orvello " ORVELLO_VERSION "\n\nA ringed planet, its moons and the space "
+                    "around them, seen from a camera that never lands.\n\nBy the Orvello "
+                    "developers, Brandmoor",
+                    {10, 10, 165, 65}),
     };
     return t;
 }
@@ -156,10 +146,9 @@ void ConfigDialog::OnInit(DialogControls& controls) {
         SelectDesktopMode(controls);
         controls.SetEnabled(kIdModeList, false);
     } else {
-        const std::string stored =
-            FormatDisplayMode(static_cast<int32_t>(settings_.width),
-                              static_cast<int32_t>(settings_.height),
-                              static_cast<int32_t>(settings_.depth));
+        const std::string stored = FormatDisplayMode(static_cast<int32_t>(settings_.width),
+                                                     static_cast<int32_t>(settings_.height),
+                                                     static_cast<int32_t>(settings_.depth));
         controls.SelectListEntry(kIdModeList, EntryIndex(entries_, stored));
     }
 
@@ -199,7 +188,8 @@ void ConfigDialog::OnCommand(DialogControls& controls, int32_t id) {
             if (settings_.useDesktop) SelectDesktopMode(controls);
             break;
         case kIdEnableMusic:
-            Enable(controls, {kIdVolume, kIdVolumeLabel}, Flip(controls, id, settings_.enableMusic));
+            Enable(controls, {kIdVolume, kIdVolumeLabel},
+                   Flip(controls, id, settings_.enableMusic));
             break;
         case kIdShowClock:
             Enable(controls, {kIdHours12, kIdHours24}, Flip(controls, id, settings_.showClock));

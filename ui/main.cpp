@@ -24,8 +24,8 @@
 #include "app/startup.h"
 #include "core/command_options.h"
 #include "platform/clock.h"
-#include "ui/config_dialog.h"
 #include "resources/archive.h"
+#include "ui/config_dialog.h"
 
 namespace {
 
@@ -90,8 +90,8 @@ orv::cli::Option Override(const char* name, const char* help, std::optional<bool
             }};
 }
 
-orv::cli::Option Override(const char* name, const char* value_name, const char* help,
-                          uint32_t max, std::optional<uint32_t>& out) {
+orv::cli::Option Override(const char* name, const char* value_name, const char* help, uint32_t max,
+                          std::optional<uint32_t>& out) {
     return {name, value_name, help, [&out, max](const char* v) {
                 uint64_t n = 0;
                 if (!orv::cli::ParseUnsigned(v, max, n)) return false;
@@ -142,8 +142,7 @@ orv::cli::OptionTable OptionTable(Options& o) {
                    h.every),
         {"--clock", "T", "offscreen: time the clock shows, HH:MM:SS (default: the local time)",
          [&h](const char* v) { return ParseClock(v, h); }},
-        Flag("--root", "draw into $XSCREENSAVER_WINDOW, else the root window (also -root)",
-             o.root),
+        Flag("--root", "draw into $XSCREENSAVER_WINDOW, else the root window (also -root)", o.root),
         {"--window-id", "ID", "draw into the window ID, decimal or 0x hex (also -window-id)",
          [&o](const char* v) { return orv::ParseWindowId(v, &o.windowId); }},
         // Settings for this run, over the stored ones (orvello.xml offers these).
@@ -225,7 +224,8 @@ int RunInForeignWindow(const Options& o) {
     if (!id && o.root) {
         const char* given = std::getenv("XSCREENSAVER_WINDOW");
         if (given && *given && !orv::ParseWindowId(given, &id))
-            return UsageError(std::string("XSCREENSAVER_WINDOW is not a window id: '") + given + "'");
+            return UsageError(std::string("XSCREENSAVER_WINDOW is not a window id: '") + given +
+                              "'");
         if (!id) id = orv::platform::kRootWindow;
     }
     orv::SaverApp app;
@@ -292,7 +292,8 @@ int main(int argc, char** argv) {
     }
     if (o.render && o.bench) return UsageError("--render and --bench exclude each other");
     if ((o.root || o.windowId) && (o.render || o.bench))
-        return UsageError("--root and --window-id draw on the screen: not with --render or --bench");
+        return UsageError(
+            "--root and --window-id draw on the screen: not with --render or --bench");
     orv::ConnectPlatformServices();
     if (o.render || o.bench) {
         if (!switches.empty()) return UsageError("unexpected '" + switches.front() + "'");

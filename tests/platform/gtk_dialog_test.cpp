@@ -27,15 +27,6 @@ using namespace std::chrono_literals;
 constexpr DialogRect kPictureRect = {130, 4, 60, 34};
 constexpr int32_t kCheck = 10, kFirst = 20, kSecond = 21, kSlider = 30, kList = 40, kMore = 50;
 
-DialogControl Make(int32_t id, ControlKind kind, const std::string& text, DialogRect rect) {
-    DialogControl control;
-    control.id = id;
-    control.kind = kind;
-    control.text = text;
-    control.rect = rect;
-    return control;
-}
-
 // 41 pixels wide: rows of 123 bytes, which no alignment of rows would keep.
 const Picture& TestPicture() {
     static const Picture picture = [] {
@@ -57,21 +48,21 @@ DialogTemplate TestDialog() {
     dialog.title = "Dialog under test";
     dialog.width = 200;
     dialog.height = 130;
-    DialogControl slider = Make(kSlider, ControlKind::kSlider, "", {10, 42, 180, 12});
+    DialogControl slider = MakeControl(kSlider, ControlKind::kSlider, "", {10, 42, 180, 12});
     slider.maximum = 100;
-    DialogControl picture = Make(-1, ControlKind::kPicture, "", kPictureRect);
+    DialogControl picture = MakeControl(-1, ControlKind::kPicture, "", kPictureRect);
     picture.picture = &TestPicture();
     dialog.controls = {
-        Make(kCheck, ControlKind::kCheckBox, "Check me", {10, 8, 80, 10}),
-        Make(kFirst, ControlKind::kRadioButton, "First", {10, 24, 50, 10}),
-        Make(kSecond, ControlKind::kRadioButton, "Second", {70, 24, 50, 10}),
+        MakeControl(kCheck, ControlKind::kCheckBox, "Check me", {10, 8, 80, 10}),
+        MakeControl(kFirst, ControlKind::kRadioButton, "First", {10, 24, 50, 10}),
+        MakeControl(kSecond, ControlKind::kRadioButton, "Second", {70, 24, 50, 10}),
         slider,
-        Make(kList, ControlKind::kDropList, "", {10, 62, 100, 60}),
-        Make(-1, ControlKind::kLabel, "A label", {120, 64, 70, 8}),
+        MakeControl(kList, ControlKind::kDropList, "", {10, 62, 100, 60}),
+        MakeControl(-1, ControlKind::kLabel, "A label", {120, 64, 70, 8}),
         picture,
-        Make(kMore, ControlKind::kButton, "More...", {10, 108, 50, 14}),
-        Make(kDialogOk, ControlKind::kDefaultButton, "OK", {80, 108, 50, 14}),
-        Make(kDialogCancel, ControlKind::kButton, "Cancel", {140, 108, 50, 14}),
+        MakeControl(kMore, ControlKind::kButton, "More...", {10, 108, 50, 14}),
+        MakeControl(kDialogOk, ControlKind::kDefaultButton, "OK", {80, 108, 50, 14}),
+        MakeControl(kDialogCancel, ControlKind::kButton, "Cancel", {140, 108, 50, 14}),
     };
     return dialog;
 }
@@ -82,9 +73,9 @@ DialogTemplate ChildDialog() {
     dialog.width = 120;
     dialog.height = 60;
     dialog.controls = {
-        Make(-1, ControlKind::kGroupBox, "", {5, 0, 110, 35}),
-        Make(-1, ControlKind::kCenteredLabel, "Two lines\nof text", {10, 8, 100, 20}),
-        Make(kDialogOk, ControlKind::kDefaultButton, "OK", {35, 40, 50, 14}),
+        MakeControl(-1, ControlKind::kGroupBox, "", {5, 0, 110, 35}),
+        MakeControl(-1, ControlKind::kCenteredLabel, "Two lines\nof text", {10, 8, 100, 20}),
+        MakeControl(kDialogOk, ControlKind::kDefaultButton, "OK", {35, 40, 50, 14}),
     };
     return dialog;
 }
@@ -484,9 +475,10 @@ TEST_F(GtkDialogTest, WindowSizeFollowsTheTemplateOnly) {
     large.width *= 2;
     large.height *= 2;
     const std::string longText(300, 'w');
-    large.controls.push_back(Make(-1, ControlKind::kLabel, longText, {10, 60, 50, 8}));
-    large.controls.push_back(Make(-1, ControlKind::kCenteredLabel, longText, {10, 80, 50, 8}));
-    large.controls.push_back(Make(3, ControlKind::kButton, longText, {10, 100, 50, 14}));
+    large.controls.push_back(MakeControl(-1, ControlKind::kLabel, longText, {10, 60, 50, 8}));
+    large.controls.push_back(
+        MakeControl(-1, ControlKind::kCenteredLabel, longText, {10, 80, 50, 8}));
+    large.controls.push_back(MakeControl(3, ControlKind::kButton, longText, {10, 100, 50, 14}));
     std::vector<test::XWindowInfo> shown;
     for (const DialogTemplate& dialog : {ChildDialog(), large}) {
         Recorder recorder;

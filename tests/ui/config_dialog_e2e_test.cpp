@@ -66,10 +66,10 @@ class ConfigDialog : public ::testing::Test {
         const char* path = std::getenv("PATH");
         dialog_ = std::make_unique<ChildProcess>(
             args,
-            std::vector<std::string>{"XDG_CONFIG_HOME=" + (home_ / "config").string(),
-                                     "PATH=" + (home_ / "bin").string() + ":" +
-                                         (path ? path : "/usr/bin:/bin"),
-                                     "NO_AT_BRIDGE=1"},
+            std::vector<std::string>{
+                "XDG_CONFIG_HOME=" + (home_ / "config").string(),
+                "PATH=" + (home_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin"),
+                "NO_AT_BRIDGE=1"},
             (home_ / "dialog.log").string());
         ASSERT_TRUE(dialog_->started());
         window_ = WaitForWindow(kTitle);
@@ -120,7 +120,8 @@ class ConfigDialog : public ::testing::Test {
     long Value(const std::string& text, const std::string& name) {
         const std::string key = "\"" + name + "\"=dword:";
         const size_t at = text.find(key);
-        return at == std::string::npos ? -1 : std::stol(text.substr(at + key.size(), 8), nullptr, 16);
+        return at == std::string::npos ? -1
+                                       : std::stol(text.substr(at + key.size(), 8), nullptr, 16);
     }
 
     XvfbServer server_;
@@ -136,10 +137,10 @@ TEST_F(ConfigDialog, OkSavesWhatTheMouseAndKeyboardChanged) {
                    "config_dialog");
     EXPECT_GT(window_->width, 397) << "laid out in dialog units, wider than one pixel a unit";
 
-    ClickCheckBox(kShowFps);               // on (off by default)
-    ClickAt(kVolumeSlider, 0.25);          // the mouse: about a quarter of the way
-    ClickAt(kSpeedSlider, 0.9);            // focus the speed slider (and move it)...
-    Key("Home");                           // ...then the keyboard alone: 0,
+    ClickCheckBox(kShowFps);                   // on (off by default)
+    ClickAt(kVolumeSlider, 0.25);              // the mouse: about a quarter of the way
+    ClickAt(kSpeedSlider, 0.9);                // focus the speed slider (and move it)...
+    Key("Home");                               // ...then the keyboard alone: 0,
     for (int i = 0; i < 3; ++i) Key("Right");  // 3
     ClickAt(kOk);
     ASSERT_TRUE(EndsWithStatus(0)) << dialog_->status() << "\n" << dialog_->Log();
@@ -163,7 +164,8 @@ TEST_F(ConfigDialog, CancelEscapeAndClosingWriteNothing) {
     const Way ways[] = {
         {"Cancel", [](ConfigDialog* t) { t->ClickAt(kCancel); }},
         {"Escape", [](ConfigDialog* t) { t->Key("Escape"); }},
-        {"the window's close", [](ConfigDialog* t) { ASSERT_TRUE(t->client_.RequestClose(kTitle)); }},
+        {"the window's close",
+         [](ConfigDialog* t) { ASSERT_TRUE(t->client_.RequestClose(kTitle)); }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);

@@ -121,8 +121,8 @@ Settings WithMode(uint32_t width, uint32_t height) {
 
 TEST(DisplayModeEntries, FiltersSmallModesAndCollapsesOnlyNeighbours) {
     const std::vector<DisplayMode> modes = {
-        {1024, 768, 32, 60}, {1024, 768, 32, 75},  // another rate: once
-        {639, 480, 32, 60},  {640, 479, 32, 60}, {800, 600, 8, 60},  // too small, too few bits
+        {1024, 768, 32, 60}, {1024, 768, 32, 75},                     // another rate: once
+        {639, 480, 32, 60},  {640, 479, 32, 60},  {800, 600, 8, 60},  // too small, too few bits
         {800, 600, 16, 60},  {1024, 768, 32, 85},  // listed again: another mode came between
         {1024, 768, 16, 60},                       // another depth
     };
@@ -333,7 +333,7 @@ TEST(ConfigDialogClose, OkReadsModeAndClockFormatThenSaves) {
     Settings s = WithMode(1024, 768);
     Harness h(s);
     h.Init();
-    h.controls.selected = 4;  // the user picks "640 x 480 16 bits"
+    h.controls.selected = 4;                // the user picks "640 x 480 16 bits"
     h.controls.checked[kIdHours12] = true;  // and the 12-hour clock
     h.controls.checked[kIdHours24] = false;
     h.Command(kIdOk);
@@ -407,10 +407,11 @@ TEST(ConfigDialogTemplate, HoldsEveryControlTheLogicUses) {
     const platform::DialogTemplate main = ConfigDialogTemplate(&picture);
     std::set<int32_t> ids;
     for (const platform::DialogControl& c : main.controls) ids.insert(c.id);
-    for (int32_t id : {kIdCancel, kIdModeList, kIdUseDesktop, kIdEnableMusic, kIdShowClock,
-                       kIdRestoreDefaults, kIdVisit, kIdAbout, kIdMouseExit, kIdVolumeLabel,
-                       kIdVolume, kIdShowFps, kIdVSync, kIdGamma, kIdGammaLabel, kIdDefGamma,
-                       kIdInvitation, kIdHours24, kIdHours12, kIdSpeed})
+    for (int32_t id :
+         {kIdCancel,          kIdModeList,   kIdUseDesktop, kIdEnableMusic, kIdShowClock,
+          kIdRestoreDefaults, kIdVisit,      kIdAbout,      kIdMouseExit,   kIdVolumeLabel,
+          kIdVolume,          kIdShowFps,    kIdVSync,      kIdGamma,       kIdGammaLabel,
+          kIdDefGamma,        kIdInvitation, kIdHours24,    kIdHours12,     kIdSpeed})
         EXPECT_EQ(ids.count(id), 1u) << id;
 }
 
