@@ -89,24 +89,29 @@ Option Text(const char* name, const char* value, const char* help, std::string& 
             }};
 }
 
-Option Unsigned(const char* name, const char* value, const char* help, uint64_t min, uint64_t max,
-                uint64_t& out) {
+namespace {
+
+// A whole number from `min` to `max` into `out`, of whichever unsigned type it is.
+template <typename T>
+Option UnsignedInto(const char* name, const char* value, const char* help, T min, T max, T& out) {
     return {name, value, help, [&out, min, max](const char* v) {
                 uint64_t n = 0;
                 if (!ParseUnsigned(v, max, n) || n < min) return false;
-                out = n;
+                out = static_cast<T>(n);
                 return true;
             }};
 }
 
+}  // namespace
+
+Option Unsigned(const char* name, const char* value, const char* help, uint64_t min, uint64_t max,
+                uint64_t& out) {
+    return UnsignedInto(name, value, help, min, max, out);
+}
+
 Option Unsigned32(const char* name, const char* value, const char* help, uint32_t min, uint32_t max,
                   uint32_t& out) {
-    return {name, value, help, [&out, min, max](const char* v) {
-                uint64_t n = 0;
-                if (!ParseUnsigned(v, max, n) || n < min) return false;
-                out = static_cast<uint32_t>(n);
-                return true;
-            }};
+    return UnsignedInto(name, value, help, min, max, out);
 }
 
 Option Seconds(const char* name, const char* value, const char* help, double max, double& out) {

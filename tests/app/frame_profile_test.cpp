@@ -12,6 +12,7 @@
 #include "camera/camera.h"
 #include "core/random.h"
 #include "platform/headless_gl.h"
+#include "tests/support/one_world_run.h"
 
 namespace orv {
 namespace {
@@ -43,24 +44,10 @@ class FrameProfileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(gl_.ok()) << gl_.error();
-        Settings& s = CurrentSettings();
-        s.width = 64;
-        s.height = 48;
-        s.showClock = false;
-        s.showFps = false;
-        InitOpenGL();
         sky_.costMs = {4.0, 1.0, 3.0};
         planet_.costMs = {2.0, 2.0, 8.0};
         glare_.costMs = {0.5, 0.5, 0.5};
-        env_.firstpass = {&sky_};
-        env_.postpass = {&glare_};
-        world_.objects = {&planet_};
-        world_.firstPass = &env_.firstpass;
-        world_.postPass = &env_.postpass;
-        SeedRandom(1);
-        CurrentRun() = SceneRun{};
-        CurrentRun().currentWorld = &world_;
-        SceneCamera().Start();
+        test::StartOneWorldRun(env_, world_, {&sky_}, {&planet_}, {&glare_});
     }
     void TearDown() override { CurrentRun() = SceneRun{}; }
 

@@ -17,6 +17,7 @@
 #include "platform/headless_gl.h"
 #include "resources/scene_resources.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/one_world_run.h"
 
 
 
@@ -47,22 +48,8 @@ class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gl_.ok()) << gl_.error();
-        Settings& s = CurrentSettings();
-        s.width = 64;
-        s.height = 48;
-        s.showClock = false;
-        s.showFps = false;
-        InitOpenGL();
+        test::StartOneWorldRun(env_, world_, {&first_}, {&main_}, {&post_});
         BuildDigitGlyphs(SceneResources{});
-        env_.firstpass = {&first_};
-        env_.postpass = {&post_};
-        world_.objects = {&main_};
-        world_.firstPass = &env_.firstpass;
-        world_.postPass = &env_.postpass;
-        SeedRandom(1);
-        CurrentRun() = SceneRun{};
-        CurrentRun().currentWorld = &world_;
-        SceneCamera().Start();
     }
     void TearDown() override { CurrentRun() = SceneRun{}; }
 

@@ -1,0 +1,37 @@
+// A run over one world made of the test's own objects, for tests of the frame and what watches
+// it: a 64 x 48 view with neither clock nor frame rate, the GL state set up, the generator
+// seeded, the camera started and the run showing `world`, whose first and post passes are those
+// of `env`. The caller keeps a current GL context of that size.
+#pragma once
+
+#include <utility>
+
+#include "app/frame.h"
+#include "app/gl_state.h"
+#include "app/settings.h"
+#include "camera/camera.h"
+#include "core/random.h"
+#include "scene/world.h"
+
+namespace orv::test {
+
+inline void StartOneWorldRun(Environment& env, World& world, ObjectList first, ObjectList main,
+                             ObjectList post) {
+    Settings& s = CurrentSettings();
+    s.width = 64;
+    s.height = 48;
+    s.showClock = false;
+    s.showFps = false;
+    InitOpenGL();
+    env.firstpass = std::move(first);
+    env.postpass = std::move(post);
+    world.objects = std::move(main);
+    world.firstPass = &env.firstpass;
+    world.postPass = &env.postpass;
+    SeedRandom(1);
+    CurrentRun() = SceneRun{};
+    CurrentRun().currentWorld = &world;
+    SceneCamera().Start();
+}
+
+}  // namespace orv::test
