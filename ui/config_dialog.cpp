@@ -21,6 +21,8 @@ using platform::DialogControls;
 using platform::MakeControl;
 
 constexpr int32_t kNoId = -1;
+// How a display mode reads in the list; OK reads the chosen entry back with it.
+constexpr const char* kModeFormat = "%d x %d %d bits";
 
 DialogControl Slider(int32_t id, platform::DialogRect rect, int32_t minimum, int32_t maximum) {
     DialogControl c = MakeControl(id, ControlKind::kSlider, "", rect);
@@ -56,7 +58,7 @@ uint32_t Position(DialogControls& controls, int32_t id) {
 
 std::string FormatDisplayMode(int32_t width, int32_t height, int32_t bits) {
     char text[64];
-    std::snprintf(text, sizeof text, "%d x %d %d bits", width, height, bits);
+    std::snprintf(text, sizeof text, kModeFormat, width, height, bits);
     return text;
 }
 
@@ -265,7 +267,7 @@ void ConfigDialog::Accept(DialogControls& controls) {
     if (chosen >= 0) {
         int width = 0, height = 0, bits = 0;
         const std::string entry = controls.ListEntryText(kIdModeList, chosen);
-        if (std::sscanf(entry.c_str(), "%d x %d %d bits", &width, &height, &bits) == 3) {
+        if (std::sscanf(entry.c_str(), kModeFormat, &width, &height, &bits) == 3) {
             settings_.width = static_cast<uint32_t>(width);
             settings_.height = static_cast<uint32_t>(height);
             settings_.depth = static_cast<uint32_t>(bits);
