@@ -1,10 +1,9 @@
 #include "app/frame.h"
 
-#include <GL/gl.h>
-
 #include "app/settings.h"
 #include "camera/camera.h"
 #include "overlay/overlay.h"
+#include "resources/gl_api.h"
 #include "scene/scene_loader.h"
 
 namespace orv {

@@ -10,8 +10,6 @@
 // DIR holds the demo's data.sdd (default: the build's demo scene); the generated scenes take
 // their pictures and meshes from it. M is simulated minutes per scene (default 60). NAME is
 // "demo", "kinds" or "particles" (default: all three).
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +32,7 @@
 #include "platform/headless_gl.h"
 #include "platform/process.h"
 #include "resources/archive.h"
+#include "resources/gl_api.h"
 #include "resources/rar_writer.h"
 
 namespace orv {

@@ -1,13 +1,12 @@
 #include "objects/billboard.h"
 
-#include <GL/gl.h>
-
 #include <utility>
 
 #include "core/random.h"
 #include "objects/arg_scan.h"
 #include "objects/draw_support.h"
 #include "objects/parsers.h"
+#include "resources/gl_api.h"
 
 namespace orv {
 namespace {

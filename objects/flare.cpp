@@ -1,8 +1,5 @@
 #include "objects/flare.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -12,6 +9,7 @@
 #include "objects/draw_support.h"
 #include "objects/parsers.h"
 #include "overlay/overlay.h"
+#include "resources/gl_api.h"
 #include "resources/scene_resources.h"
 
 namespace orv {

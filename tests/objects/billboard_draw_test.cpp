@@ -1,4 +1,3 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +5,7 @@
 
 #include "objects/billboard.h"
 #include "objects/sphere.h"
+#include "resources/gl_api.h"
 #include "tests/objects/object_draw_fixture.h"
 
 namespace orv::test {

@@ -1,5 +1,3 @@
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 
 #include "objects/flare.h"
 #include "objects/sphere.h"
+#include "resources/gl_api.h"
 #include "tests/objects/object_draw_fixture.h"
 
 namespace orv::test {
