@@ -14,17 +14,14 @@ namespace orv {
 
 class SceneResources;
 
+// The class of a scene object; each has its row in ObjectKinds (objects/object_kinds.h).
 enum class ObjectKind : uint8_t {
-    kNone = 0,
     kSphere = 1,
     kBillboard = 2,
     kFlare = 3,
     kFlame = 4,
     kMesh = 5,
     kParticleSystem = 6,
-    kGeometry = 7,
-    kDir = 8,
-    kEndWorld = 255,
 };
 
 // What every Draw of one frame shares: the camera the frame is seen through and the size of the

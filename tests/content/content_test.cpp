@@ -19,6 +19,7 @@
 
 #include "core/diagnostics.h"
 #include "objects/mesh.h"
+#include "objects/object_kinds.h"
 #include "platform/headless_gl.h"
 #include "resources/archive.h"
 #include "resources/jpeg_decoder.h"
@@ -109,9 +110,8 @@ TEST_F(DemoScene, ShowsTheWorldNamedWorldWithItsEnvironment) {
 TEST_F(DemoScene, HasEveryKindOfObject) {
     std::set<ObjectKind> kinds;
     for (const SceneObject* object : WorldObjects()) kinds.insert(object->kind());
-    for (ObjectKind kind : {ObjectKind::kSphere, ObjectKind::kBillboard, ObjectKind::kFlare,
-                            ObjectKind::kFlame, ObjectKind::kMesh, ObjectKind::kParticleSystem}) {
-        EXPECT_TRUE(kinds.count(kind)) << "no object of kind " << static_cast<int>(kind);
+    for (const ObjectKindInfo& row : ObjectKinds()) {
+        EXPECT_TRUE(kinds.count(row.kind)) << "no object of kind " << row.name;
     }
 }
 
