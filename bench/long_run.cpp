@@ -436,8 +436,8 @@ void CheckCamera(const Camera& camera, FiniteCheck& check) {
 template <class Visit>
 void ForEachObject(const Scene& scene, Visit&& visit) {
     for (const auto& env : scene.environments) {
-        for (const SceneObject* o : env->firstpass) visit(*o);
-        for (const SceneObject* o : env->postpass) visit(*o);
+        for (const SceneObject* o : env->objectsBefore) visit(*o);
+        for (const SceneObject* o : env->objectsAfter) visit(*o);
     }
     for (const auto& world : scene.worlds) {
         for (const SceneObject* o : world->objects) visit(*o);

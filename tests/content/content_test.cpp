@@ -65,7 +65,7 @@ protected:
         std::vector<const SceneObject*> all;
         const World* world = FindWorld(scene_->worlds, "world");
         if (!world) return all;
-        for (const ObjectList* list : {world->firstPass, &world->objects, world->postPass})
+        for (const ObjectList* list : {world->objectsBefore, &world->objects, world->objectsAfter})
             all.insert(all.end(), list->begin(), list->end());
         return all;
     }
@@ -102,9 +102,9 @@ TEST_F(DemoScene, ShowsTheWorldNamedWorldWithItsEnvironment) {
     const World* world = FindWorld(scene_->worlds, "world");
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(ChooseRunWorld(*scene_), world);
-    EXPECT_FALSE(world->firstPass->empty()) << "the sky";
+    EXPECT_FALSE(world->objectsBefore->empty()) << "the sky";
     EXPECT_FALSE(world->objects.empty());
-    EXPECT_FALSE(world->postPass->empty()) << "the sun's glare";
+    EXPECT_FALSE(world->objectsAfter->empty()) << "the sun's glare";
 }
 
 TEST_F(DemoScene, HasEveryKindOfObject) {
