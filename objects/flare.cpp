@@ -77,7 +77,7 @@ void ReadFlareLine(ParseContext& ctx, Flare& f, char* line) {
         char word[kLineBufferSize];
         const int n = ScanKeyword(ctx, line, "parent", 4, "parent %127s V(%f %f %f)", word, &vec.x,
                                   &vec.y, &vec.z);
-        if (n >= 1) f.parentObject = FindParent(ctx, word);
+        if (n >= 1) f.parent = FindParent(ctx, word);
         if (n >= 4) f.anchor = vec;
     }
     if (StartsWith(line, "FOV") && ScanKeyword(ctx, line, "FOV", 1, "FOV %f", &v) == 1)
@@ -178,7 +178,7 @@ Flare::Flare() : SceneObject(ObjectKind::kFlare) {
 
 void Flare::Draw(const FrameContext& frame) {
     const Camera& camera = frame.camera;
-    if (parentObject && !parentObject->shown) return;
+    if (parent && !parent->shown) return;
 
     glPushMatrix();
     if (textured) glBindTexture(GL_TEXTURE_2D, textureId);
@@ -188,8 +188,8 @@ void Flare::Draw(const FrameContext& frame) {
         position = camera.eye + anchor;
         LoadEnvFrustum(envFov, ViewAspect(frame.width, frame.height));
     }
-    if (parentObject) {
-        const SceneObject& p = *parentObject;
+    if (parent) {
+        const SceneObject& p = *parent;
         position =
             p.position + anchor.x * p.right + anchor.y * Cross(p.right, p.look) + anchor.z * p.look;
     }
@@ -391,7 +391,7 @@ void Flare::Describe(FieldWriter& out) const {
     out.Float("flashAmount", flashAmount);
     out.Float("focusThreshold", focusThreshold);
     out.Float("lumin", lumin);
-    out.Reference("parent", parentObject);
+    out.Reference("parent", parent);
     out.Bool("visible", visible);
     out.Bool("lensEffectOn", lensEffectOn);
     out.Bool("envOn", envOn);

@@ -57,6 +57,8 @@ public:
     // changes only when it is found. The path is remembered for tools.
     void SetTexture(const SceneResources& resources, const char* path);
 
+    // The object this one rides on or circles (not owned); none when no "parent" line found one
+    // (spheres, billboards, flares and flames read one).
     SceneObject* parent = nullptr;
     Vec3 position{0.0f, 0.0f, 0.0f};
     Vec3 look{0.0f, 0.0f, 1.0f};

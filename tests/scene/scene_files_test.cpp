@@ -112,7 +112,7 @@ TEST_F(SceneFiles, TheFirstOfTwoSameNamedObjectsIsTheParentInEveryFileOfTheList)
     ASSERT_EQ(objects.size(), 6u);
     EXPECT_EQ(objects[2]->parent, objects[0]);
     EXPECT_EQ(objects[4]->parent, objects[0]) << "the later file's Twin does not replace it";
-    EXPECT_EQ(static_cast<const Billboard*>(objects[5])->attachedTo, objects[4]);
+    EXPECT_EQ(static_cast<const Billboard*>(objects[5])->parent, objects[4]);
     EXPECT_TRUE(Diagnostics().empty());
 }
 
