@@ -35,7 +35,9 @@ constexpr ObjectKindTable kTable{kRows, std::size(kRows)};
 
 }  // namespace
 
-const ObjectKindTable& ObjectKinds() { return kTable; }
+const ObjectKindTable& ObjectKinds() {
+    return kTable;
+}
 
 const ObjectKindInfo* MatchObjectKind(const char* line) {
     for (const ObjectKindInfo& row : kTable) {

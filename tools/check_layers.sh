@@ -75,9 +75,8 @@ while IFS= read -r file; do
                     report "$file:$line: includes <$target> itself; include \"$gl_header\""
                 fi
             elif [ "$rank" -ge 0 ] && [[ $target =~ $os_headers ]]; then
-                if ! { [ "$file" = "$gl_header" ] && [ "$target" = windows.h ]; }; then
-                    report "$file:$line: $folder/ includes the system header <$target>; use platform/"
-                fi
+                [ "$file" = "$gl_header" ] && [ "$target" = windows.h ] && continue
+                report "$file:$line: $folder/ includes the system header <$target>; use platform/"
             fi
         fi
     done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file")

@@ -84,7 +84,8 @@ TEST(ClassifyLine, PrefixesInTableOrder) {
 TEST(ClassifyLine, EveryKindsKeywordGivesItsRow) {
     ASSERT_GT(ObjectKinds().size(), 0u);
     for (const ObjectKindInfo& row : ObjectKinds()) {
-        for (const std::string& line : {std::string(row.keyword), row.keyword + std::string(" x")}) {
+        const std::string keyword = row.keyword;
+        for (const std::string& line : {keyword, keyword + " x"}) {
             const LineClass c = ClassifyLine(line.c_str());
             EXPECT_EQ(c.tag, LineTag::kObject) << line;
             EXPECT_EQ(c.kind, &row) << line;

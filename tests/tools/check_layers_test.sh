@@ -5,7 +5,8 @@ set -uo pipefail
 check="$1"
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-mkdir -p "$tree"/{core,resources,objects,overlay,scene,app,platform/posix,platform/egl,tools,bench,tests}
+mkdir -p "$tree"/{core,resources,objects,overlay,scene,app,platform/posix,platform/egl} \
+         "$tree"/{tools,bench,tests}
 
 put() { printf '%s\n' "${@:2}" > "$tree/$1"; }
 put core/math.h '#pragma once' '#include <cmath>'
@@ -16,7 +17,8 @@ put app/main.cpp '#include "platform/clock.h"' '#include "scene/reader.h"'
 put platform/posix/clock.cpp '#include "platform/clock.h"' '#include <time.h>' '#include <unistd.h>'
 put tools/tool.cpp '#include "platform/clock.h"' '#include "app/main.h"'
 # OpenGL through the one header, which alone includes the system's GL headers (and windows.h)
-put resources/gl_api.h '#pragma once' '#include <windows.h>' '#include <GL/gl.h>' '#include <GL/glu.h>'
+put resources/gl_api.h '#pragma once' '#include <windows.h>' '#include <GL/gl.h>' \
+    '#include <GL/glu.h>'
 put objects/draw.cpp '#include "resources/gl_api.h"' 'void Flip() { glFlush(); }  // fork(): a word'
 put platform/egl/context.cpp '#include <EGL/egl.h>' '#include <GL/gl.h>'
 put bench/draw_bench.cpp '#include "resources/gl_api.h"' '// each run used to fork() a child'
