@@ -1,10 +1,9 @@
 #include "app/frame.h"
 
-#include <GL/gl.h>
-
 #include "app/settings.h"
 #include "camera/camera.h"
 #include "overlay/overlay.h"
+#include "resources/gl_api.h"
 #include "scene/scene_loader.h"
 
 namespace orv {
@@ -59,9 +58,9 @@ void AdvanceScene(double dt) {
     SceneCamera().Advance(run.speedFactor * dt);
     // The pass lists are refilled by RenderFrame, so on the first frame they are still empty:
     // every object is drawn once before it is first updated.
-    UpdateList(run.firstPass, dt);
+    UpdateList(run.objectsBefore, dt);
     UpdateList(run.mainPass, dt);
-    UpdateList(run.postPass, dt);
+    UpdateList(run.objectsAfter, dt);
     if (run.cpuClock) run.animationCpuSeconds += run.cpuClock() - start;
     AdvanceRateClock(dt);
 }
@@ -84,8 +83,8 @@ void RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!run.currentWorld) return;
 
-    run.firstPass = *run.currentWorld->firstPass;
-    run.postPass = *run.currentWorld->postPass;
+    run.objectsBefore = *run.currentWorld->objectsBefore;
+    run.objectsAfter = *run.currentWorld->objectsAfter;
     run.mainPass = run.currentWorld->objects;
 
     const Camera& camera = SceneCamera();
@@ -96,9 +95,9 @@ void RenderFrame() {
     const int width = static_cast<int>(settings.width);
     const int height = static_cast<int>(settings.height);
     const FrameContext frame{camera, width, height};
-    DrawList(run.firstPass, frame, Pass::kFirst);
+    DrawList(run.objectsBefore, frame, Pass::kFirst);
     DrawList(run.mainPass, frame, Pass::kMain);
-    DrawList(run.postPass, frame, Pass::kPost);
+    DrawList(run.objectsAfter, frame, Pass::kPost);
 
     glLoadIdentity();
     camera.ApplyView();

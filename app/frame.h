@@ -25,7 +25,7 @@ class DrawObserver {
 struct SceneRun {
     Scene scene;                    // the loaded scene the run shows
     World* currentWorld = nullptr;  // one of the scene's worlds
-    ObjectList firstPass, mainPass, postPass;
+    ObjectList objectsBefore, mainPass, objectsAfter;  // the current world's, refilled each frame
     float speedFactor = 1.5f;
 
     // Frame-rate counting: frames of the current period, and the count of the last period that

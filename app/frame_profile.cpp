@@ -1,11 +1,10 @@
 #include "app/frame_profile.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "objects/describe.h"
+#include "resources/gl_api.h"
 
 namespace orv {
 namespace {

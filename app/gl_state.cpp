@@ -1,11 +1,10 @@
 #include "app/gl_state.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 
 #include "app/settings.h"
 #include "objects/draw_support.h"
+#include "resources/gl_api.h"
 
 #ifndef GL_LIGHT_MODEL_COLOR_CONTROL
 #define GL_LIGHT_MODEL_COLOR_CONTROL 0x81F8

@@ -1,7 +1,5 @@
 #include "app/hosted.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -18,6 +16,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "resources/gl_api.h"
 #include "resources/memfile.h"
 
 namespace orv {

@@ -1,13 +1,12 @@
 #include "app/run_loop.h"
 
-#include <GL/gl.h>
-
 #include "app/frame.h"
 #include "app/gl_state.h"
 #include "app/settings.h"
 #include "core/progress.h"
 #include "core/random.h"
 #include "overlay/overlay.h"
+#include "resources/gl_api.h"
 #include "resources/scene_resources.h"
 #include "scene/scene_loader.h"
 

@@ -1,7 +1,5 @@
 #include "app/saver.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -17,6 +15,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "resources/gl_api.h"
 #include "resources/memfile.h"
 
 namespace orv {

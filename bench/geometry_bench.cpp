@@ -2,8 +2,6 @@
 // plus compiling the display list in a headless OpenGL context.
 #include <benchmark/benchmark.h>
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,6 +10,7 @@
 #include "core/random.h"
 #include "platform/headless_gl.h"
 #include "resources/geometry.h"
+#include "resources/gl_api.h"
 #include "resources/mesh_file.h"
 #include "tests/support/le_bytes.h"
 

@@ -10,8 +10,7 @@
 // DIR holds the demo's data.sdd (default: the build's demo scene); the generated scenes take
 // their pictures and meshes from it. M is simulated minutes per scene (default 60). NAME is
 // "demo", "kinds" or "particles" (default: all three).
-#include <GL/gl.h>
-
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,11 +28,13 @@
 #include "camera/camera.h"
 #include "core/diagnostics.h"
 #include "objects/describe.h"
+#include "objects/object_kinds.h"
 #include "objects/particle_system.h"
 #include "platform/clock.h"
 #include "platform/headless_gl.h"
 #include "platform/process.h"
 #include "resources/archive.h"
+#include "resources/gl_api.h"
 #include "resources/rar_writer.h"
 
 namespace orv {
@@ -435,8 +436,8 @@ void CheckCamera(const Camera& camera, FiniteCheck& check) {
 template <class Visit>
 void ForEachObject(const Scene& scene, Visit&& visit) {
     for (const auto& env : scene.environments) {
-        for (const SceneObject* o : env->firstpass) visit(*o);
-        for (const SceneObject* o : env->postpass) visit(*o);
+        for (const SceneObject* o : env->objectsBefore) visit(*o);
+        for (const SceneObject* o : env->objectsAfter) visit(*o);
     }
     for (const auto& world : scene.worlds) {
         for (const SceneObject* o : world->objects) visit(*o);
@@ -471,7 +472,7 @@ struct RunFigures {
     size_t warnings = 0;
     LoadBudget used{LoadLimits{}};
     size_t objects = 0, particles = 0;
-    int kinds[7] = {};  // objects per ObjectKind value 1..6
+    std::vector<int> kinds = std::vector<int>(ObjectKinds().size());  // objects per kind's row
     int modes[5] = {};  // particle systems per ParticleMode value
 };
 
@@ -546,8 +547,8 @@ private:
 void CountScene(const Scene& scene, RunFigures& figures) {
     ForEachObject(scene, [&](const SceneObject& o) {
         ++figures.objects;
-        const auto kind = static_cast<size_t>(o.kind());
-        if (kind < 7) ++figures.kinds[kind];
+        if (const ObjectKindInfo* row = FindObjectKind(o.kind()))
+            ++figures.kinds[ObjectKinds().IndexOf(*row)];
         if (o.kind() != ObjectKind::kParticleSystem) return;
         const auto& ps = static_cast<const ParticleSystem&>(o);
         figures.particles += static_cast<size_t>(ps.particleCount);
@@ -597,14 +598,28 @@ bool Passed(const RunFigures& f) {
            (!MemoryJudged(f) || MemoryHeld(f));
 }
 
+// {"sphere":N,...} with every kind, in the order of the ObjectKind values.
+std::string KindCounts(const RunFigures& f) {
+    std::vector<const ObjectKindInfo*> rows;
+    for (const ObjectKindInfo& row : ObjectKinds()) rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(),
+              [](const ObjectKindInfo* a, const ObjectKindInfo* b) { return a->kind < b->kind; });
+    std::string out = "{";
+    for (const ObjectKindInfo* row : rows) {
+        if (out.size() > 1) out += ',';
+        out += std::string("\"") + row->name + "\":" +
+               std::to_string(f.kinds[ObjectKinds().IndexOf(*row)]);
+    }
+    return out + "}";
+}
+
 void PrintFigures(const char* name, const RunFigures& f, bool last) {
     std::printf(
         "    {\"scene\":\"%s\",\"ok\":%s,\"frames\":%llu,\"simulatedSeconds\":%.1f,"
         "\"wallSeconds\":%.1f,\"loadSeconds\":%.2f,\n"
         "     \"load\":{\"entryReads\":%u,\"entryBytes\":%llu,\"texels\":%llu,\"triangles\":%llu,"
         "\"objects\":%zu,\"particles\":%zu,\"warnings\":%zu},\n"
-        "     \"kinds\":{\"sphere\":%d,\"billboard\":%d,\"flare\":%d,\"flame\":%d,\"mesh\":%d,"
-        "\"ps\":%d},\"particleModes\":{\"none\":%d,\"flash\":%d,\"line\":%d,\"circ\":%d},\n"
+        "     \"kinds\":%s,\"particleModes\":{\"none\":%d,\"flash\":%d,\"line\":%d,\"circ\":%d},\n"
         "     \"rssAfterLoadMiB\":%.2f,\"rssStartMiB\":%.2f,\"rssEndMiB\":%.2f,\"rssMaxMiB\":%.2f,"
         "\"rssGrowthMiB\":%.2f,\"memoryJudged\":%s,\n"
         "     \"glErrors\":%llu,\"firstGlError\":\"0x%04x\",\"nonFiniteFrames\":%llu,"
@@ -614,7 +629,7 @@ void PrintFigures(const char* name, const RunFigures& f, bool last) {
         static_cast<unsigned long long>(f.used.entryBytesUsed()),
         static_cast<unsigned long long>(f.used.texelsUsed()),
         static_cast<unsigned long long>(f.used.trianglesUsed()), f.objects, f.particles,
-        f.warnings, f.kinds[1], f.kinds[2], f.kinds[3], f.kinds[4], f.kinds[5], f.kinds[6],
+        f.warnings, KindCounts(f).c_str(),
         f.modes[0], f.modes[2], f.modes[3], f.modes[4], MiB(f.rssLoaded), MiB(f.rssStart),
         MiB(f.rssEnd), MiB(f.rssMax), MiB(f.rssEnd) - MiB(f.rssStart),
         MemoryJudged(f) ? "true" : "false",

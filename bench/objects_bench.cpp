@@ -2,7 +2,6 @@
 // description files of mixed kinds (throughput at several sizes, to show it grows linearly), and
 // of loading a whole world of 10,000 and 100,000 objects that each name a recent parent.
 // Cost of drawing a flame and a particle system in each mode on a small offscreen picture.
-#include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include "objects/particle_system.h"
 #include "platform/headless_gl.h"
 #include "resources/archive.h"
+#include "resources/gl_api.h"
 #include "resources/rar_writer.h"
 #include "resources/scene_resources.h"
 #include "scene/object_reader.h"

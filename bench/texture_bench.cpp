@@ -3,11 +3,10 @@
 // every level to the driver), and the same for a 32-bit TGA.
 #include <benchmark/benchmark.h>
 
-#include <GL/gl.h>
-
 #include <string>
 
 #include "platform/headless_gl.h"
+#include "resources/gl_api.h"
 #include "resources/image_source.h"
 #include "resources/jpeg_decoder.h"
 #include "resources/memfile.h"

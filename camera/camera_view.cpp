@@ -1,8 +1,7 @@
 // The one camera function that talks to OpenGL, kept apart so that the director itself can be
 // used and tested without a GL context.
-#include <GL/glu.h>
-
 #include "camera/camera.h"
+#include "resources/gl_api.h"
 
 namespace orv {
 

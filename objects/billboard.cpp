@@ -1,13 +1,12 @@
 #include "objects/billboard.h"
 
-#include <GL/gl.h>
-
 #include <utility>
 
 #include "core/random.h"
 #include "objects/arg_scan.h"
 #include "objects/draw_support.h"
 #include "objects/parsers.h"
+#include "resources/gl_api.h"
 
 namespace orv {
 namespace {
@@ -30,7 +29,7 @@ void ReadBillboardLine(ParseContext& ctx, Billboard& b, const char* line) {
         char word[kLineBufferSize];
         const int n = ScanKeyword(ctx, line, "parent", 4, "parent %127s V(%f %f %f)", word, &vec.x,
                                   &vec.y, &vec.z);
-        if (n >= 1) b.attachedTo = FindParent(ctx, word);
+        if (n >= 1) b.parent = FindParent(ctx, word);
         if (n >= 4) b.anchor = vec;
     }
     if (StartsWith(line, "FOV") && ScanKeyword(ctx, line, "FOV", 1, "FOV %f", &v) == 1) b.fov = v;
@@ -88,21 +87,21 @@ Billboard::Billboard() : SceneObject(ObjectKind::kBillboard) {
 
 void Billboard::Draw(const FrameContext& frame) {
     const Camera& camera = frame.camera;
-    if (attachedTo && !attachedTo->shown) return;
+    if (parent && !parent->shown) return;
     glPushMatrix();
 
     if (env) {
         position = camera.eye + anchor;
         PushEnvProjection(fov, ViewAspect(frame.width, frame.height));
     }
-    if (attachedTo) {
-        position = attachedTo->position + anchor.y * NormalizeOr(camera.up, Vec3(0, 1, 0));
+    if (parent) {
+        position = parent->position + anchor.y * NormalizeOr(camera.up, Vec3(0, 1, 0));
     }
     float half = size;
     if (!orientOff) TakeAxesFromView();
     if (halo) PlaceOnHalo(camera, &half);
     if (noDepthTest) glDisable(GL_DEPTH_TEST);
-    if (system && attachedTo) PointAwayFromOrigin();
+    if (system && parent) PointAwayFromOrigin();
 
     TranslateToPosition();
     const Vec3 a = aspect * quadRight;
@@ -124,7 +123,7 @@ void Billboard::Draw(const FrameContext& frame) {
         glAlphaFunc(GL_ALWAYS, 0.0f);
     }
     // A billboard riding on an object flickers in its tint.
-    if (attachedTo) {
+    if (parent) {
         glColor4f(tint.x, tint.y, tint.z, alpha + 0.3f * static_cast<float>(RandomUnit()));
     } else {
         glColor4f(1.0f, 1.0f, 1.0f, alpha);
@@ -187,7 +186,7 @@ void Billboard::PlaceOnHalo(const Camera& camera, float* half) {
 // at the origin (or, for the side axis, on the y axis) gives no direction; the axes in force
 // are kept for that frame.
 void Billboard::PointAwayFromOrigin() {
-    const Vec3 out = attachedTo->position;
+    const Vec3 out = parent->position;
     if (!orientOff) {
         quadUp = NormalizeOr(out, quadUp);
         quadRight = NormalizeOr(Cross(Vec3(0, 1, 0), quadUp), quadRight);
@@ -234,7 +233,7 @@ void Billboard::Describe(FieldWriter& out) const {
     out.Float("flashTime", flashTime);
     out.Float("flashLit", flashLit);
     out.Float("flashDark", flashDark);
-    out.Reference("attachedTo", attachedTo);
+    out.Reference("attachedTo", parent);
 }
 
 void ParseBillboard(ParseContext& ctx) {
@@ -242,7 +241,7 @@ void ParseBillboard(ParseContext& ctx) {
         IgnoreBeginLine,  // a billboard takes no name from its begin line
         [&ctx](Billboard& b, char* line) { ReadBillboardLine(ctx, b, line); });
     if (!billboard) return;
-    if (billboard->system && !billboard->attachedTo) {
+    if (billboard->system && !billboard->parent) {
         ctx.reader.Warn("\"sys\" billboard has no parent; it keeps its own axes");
     }
     AppendObject(ctx.store, ctx.target, std::move(billboard));

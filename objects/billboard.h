@@ -47,8 +47,6 @@ class Billboard : public SceneObject {
     float flashTime = 0.0f;  // seconds into the flash cycle
     float flashLit = 0.0f;   // seconds
     float flashDark = 0.0f;  // seconds
-    // The object the billboard rides on (not owned); none when no "parent" line found one.
-    SceneObject* attachedTo = nullptr;
 
   private:
     void TakeAxesFromView();

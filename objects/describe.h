@@ -23,7 +23,8 @@ public:
     void Reference(const char* key, const SceneObject* object);
 };
 
-// "sphere", "billboard", "flare", "flame", "mesh" or "ps".
+// The name of the object's kind (ObjectKinds): "sphere", "billboard", "flare", "flame", "mesh"
+// or "ps".
 const char* KindName(const SceneObject& object);
 
 // Writes "kind", "name", "texture" (path or null) and then every field of the object's kind.

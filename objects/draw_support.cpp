@@ -1,8 +1,8 @@
 #include "objects/draw_support.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
+
+#include "resources/gl_api.h"
 
 namespace orv {
 

@@ -1,11 +1,10 @@
 #include "objects/flame.h"
 
-#include <GL/gl.h>
-
 #include <utility>
 
 #include "objects/arg_scan.h"
 #include "objects/parsers.h"
+#include "resources/gl_api.h"
 
 namespace orv {
 

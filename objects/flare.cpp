@@ -1,8 +1,5 @@
 #include "objects/flare.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -12,6 +9,7 @@
 #include "objects/draw_support.h"
 #include "objects/parsers.h"
 #include "overlay/overlay.h"
+#include "resources/gl_api.h"
 #include "resources/scene_resources.h"
 
 namespace orv {
@@ -79,7 +77,7 @@ void ReadFlareLine(ParseContext& ctx, Flare& f, char* line) {
         char word[kLineBufferSize];
         const int n = ScanKeyword(ctx, line, "parent", 4, "parent %127s V(%f %f %f)", word, &vec.x,
                                   &vec.y, &vec.z);
-        if (n >= 1) f.parentObject = FindParent(ctx, word);
+        if (n >= 1) f.parent = FindParent(ctx, word);
         if (n >= 4) f.anchor = vec;
     }
     if (StartsWith(line, "FOV") && ScanKeyword(ctx, line, "FOV", 1, "FOV %f", &v) == 1)
@@ -180,7 +178,7 @@ Flare::Flare() : SceneObject(ObjectKind::kFlare) {
 
 void Flare::Draw(const FrameContext& frame) {
     const Camera& camera = frame.camera;
-    if (parentObject && !parentObject->shown) return;
+    if (parent && !parent->shown) return;
 
     glPushMatrix();
     if (textured) glBindTexture(GL_TEXTURE_2D, textureId);
@@ -190,8 +188,8 @@ void Flare::Draw(const FrameContext& frame) {
         position = camera.eye + anchor;
         LoadEnvFrustum(envFov, ViewAspect(frame.width, frame.height));
     }
-    if (parentObject) {
-        const SceneObject& p = *parentObject;
+    if (parent) {
+        const SceneObject& p = *parent;
         position =
             p.position + anchor.x * p.right + anchor.y * Cross(p.right, p.look) + anchor.z * p.look;
     }
@@ -393,7 +391,7 @@ void Flare::Describe(FieldWriter& out) const {
     out.Float("flashAmount", flashAmount);
     out.Float("focusThreshold", focusThreshold);
     out.Float("lumin", lumin);
-    out.Reference("parent", parentObject);
+    out.Reference("parent", parent);
     out.Bool("visible", visible);
     out.Bool("lensEffectOn", lensEffectOn);
     out.Bool("envOn", envOn);

@@ -47,8 +47,6 @@ class Flare : public SceneObject {
     float flashAmount = 0.0f;  // seconds, scale of the random twinkle phases
     float focusThreshold = 0.0f;
     float lumin = 1.0f;
-    // The object the flare rides on (not owned); none when no "parent" line found one.
-    SceneObject* parentObject = nullptr;
     bool visible = false;  // written by Draw, read by the next Update
     bool lensEffectOn = false;
     bool envOn = false;

@@ -1,7 +1,5 @@
 #include "objects/mesh.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -9,6 +7,7 @@
 #include "objects/arg_scan.h"
 #include "objects/draw_support.h"
 #include "objects/parsers.h"
+#include "resources/gl_api.h"
 #include "resources/scene_resources.h"
 
 namespace orv {

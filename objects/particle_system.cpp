@@ -1,7 +1,5 @@
 #include "objects/particle_system.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -10,6 +8,7 @@
 #include "objects/arg_scan.h"
 #include "objects/draw_support.h"
 #include "objects/parsers.h"
+#include "resources/gl_api.h"
 #include "resources/load_limits.h"
 
 namespace orv {

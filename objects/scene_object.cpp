@@ -1,9 +1,8 @@
 #include "objects/scene_object.h"
 
-#include <GL/gl.h>
-
 #include <cstring>
 
+#include "resources/gl_api.h"
 #include "resources/scene_resources.h"
 
 namespace orv {

@@ -14,17 +14,14 @@ namespace orv {
 
 class SceneResources;
 
+// The class of a scene object; each has its row in ObjectKinds (objects/object_kinds.h).
 enum class ObjectKind : uint8_t {
-    kNone = 0,
     kSphere = 1,
     kBillboard = 2,
     kFlare = 3,
     kFlame = 4,
     kMesh = 5,
     kParticleSystem = 6,
-    kGeometry = 7,
-    kDir = 8,
-    kEndWorld = 255,
 };
 
 // What every Draw of one frame shares: the camera the frame is seen through and the size of the
@@ -60,6 +57,8 @@ public:
     // changes only when it is found. The path is remembered for tools.
     void SetTexture(const SceneResources& resources, const char* path);
 
+    // The object this one rides on or circles (not owned); none when no "parent" line found one
+    // (spheres, billboards, flares and flames read one).
     SceneObject* parent = nullptr;
     Vec3 position{0.0f, 0.0f, 0.0f};
     Vec3 look{0.0f, 0.0f, 1.0f};

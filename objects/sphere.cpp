@@ -1,7 +1,5 @@
 #include "objects/sphere.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 #include <utility>
 
@@ -9,6 +7,7 @@
 #include "objects/arg_scan.h"
 #include "objects/draw_support.h"
 #include "objects/parsers.h"
+#include "resources/gl_api.h"
 #include "resources/scene_resources.h"
 
 namespace orv {
@@ -19,7 +18,8 @@ constexpr float kAnchorShiftX = 2000.0f;
 // Where a "plt" sphere stands: 1.5 orbit radii (of 412000) out, raised by a fifth of that.
 const Vec3 kFixedOrbitPosition{618000.0f, 123600.0f, 0.0f};
 
-float Draw01() {
+// The next draw of the scene's generator, 0 to 1 inclusive (RandomUnit), as a float.
+float RandomUnitFloat() {
     return static_cast<float>(RandomUnit());
 }
 
@@ -144,9 +144,9 @@ void ReadSphereLine(ParseContext& ctx, Sphere& s, const char* line) {
 
 Sphere::Sphere() : SceneObject(ObjectKind::kSphere) {
     position = Vec3(0.0f, 0.0f, 0.0f);
-    moonAngle = 350.0f * Draw01();
-    flashOffsetS = Draw01();
-    flashOffsetT = Draw01();
+    moonAngle = 350.0f * RandomUnitFloat();
+    flashOffsetS = RandomUnitFloat();
+    flashOffsetT = RandomUnitFloat();
 }
 
 void Sphere::Draw(const FrameContext& frame) {
@@ -292,7 +292,7 @@ void Sphere::ApplyFlash() {
     glBlendFunc(GL_SRC_ALPHA, tgaTexture ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
     float level = 0.0f;
     if (randomFlash) {
-        level = flashOn ? 0.3f + 0.7f * Draw01() : 0.0f;
+        level = flashOn ? 0.3f + 0.7f * RandomUnitFloat() : 0.0f;
     } else {
         const float progress = flashPhase / flashPeriod;
         level = flashOn ? progress : 1.0f - progress;
@@ -370,12 +370,12 @@ void Sphere::AdvanceFlash(double seconds) {
     flashPeriod = 0.5f;
     if (randomFlash) {
         flashPhase = 0.0f;
-        flashPeriod = flashOn ? 0.4f + 0.4f * Draw01() : 0.1f + 0.1f * Draw01();
+        flashPeriod = flashOn ? 0.4f + 0.4f * RandomUnitFloat() : 0.1f + 0.1f * RandomUnitFloat();
     }
     if (flashOn) {
-        flashOffsetS = Draw01();
-        flashOffsetT = Draw01();
-        flashTurn = 180.0f * Draw01();
+        flashOffsetS = RandomUnitFloat();
+        flashOffsetT = RandomUnitFloat();
+        flashTurn = 180.0f * RandomUnitFloat();
     }
 }
 

@@ -1,9 +1,8 @@
 #include "overlay/overlay.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 
+#include "resources/gl_api.h"
 #include "resources/scene_resources.h"
 
 namespace orv {

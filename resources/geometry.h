@@ -6,9 +6,8 @@
 // Everything here needs a current OpenGL context and runs on the loading thread.
 #pragma once
 
-#include <GL/gl.h>
-
 #include "core/math3d.h"
+#include "resources/gl_api.h"
 #include "resources/memfile.h"
 #include "resources/mesh_file.h"
 

@@ -1,11 +1,10 @@
 #include "resources/texture.h"
 
-#include <GL/glu.h>
-
 #include <cstring>
 
 #include "core/diagnostics.h"
 #include "core/progress.h"
+#include "resources/gl_api.h"
 #include "resources/image_source.h"
 #include "resources/jpeg_decoder.h"
 #include "resources/load_limits.h"

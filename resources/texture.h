@@ -5,11 +5,11 @@
 // Everything here except FindTexture needs a current OpenGL context.
 #pragma once
 
-#include <GL/gl.h>
-
 #include <cstddef>
 #include <memory>
 #include <vector>
+
+#include "resources/gl_api.h"
 
 namespace orv {
 

@@ -5,25 +5,12 @@
 #include "core/diagnostics.h"
 #include "core/progress.h"
 #include "objects/block_reader.h"
+#include "objects/object_kinds.h"
 #include "objects/parsers.h"
 #include "resources/load_limits.h"
 
 namespace orv {
 namespace {
-
-using TypeParser = void (*)(ParseContext&);
-
-TypeParser ParserFor(ObjectKind kind) {
-    switch (kind) {
-        case ObjectKind::kSphere: return ParseSphere;
-        case ObjectKind::kBillboard: return ParseBillboard;
-        case ObjectKind::kFlare: return ParseFlare;
-        case ObjectKind::kFlame: return ParseFlame;
-        case ObjectKind::kMesh: return ParseMesh;
-        case ObjectKind::kParticleSystem: return ParseParticleSystem;
-        default: return nullptr;
-    }
-}
 
 // Mesh entry names in "geometry" lines hold at most 31 characters.
 constexpr size_t kGeometryNameSize = 32;
@@ -82,21 +69,20 @@ void SkipBlock(BlockReader& reader) {
 
 }  // namespace
 
-ObjectKind ClassifyLine(const char* line) {
+LineClass ClassifyLine(const char* line) {
+    if (const ObjectKindInfo* kind = MatchObjectKind(line)) return {LineTag::kObject, kind};
     static const struct {
         const char* prefix;
-        ObjectKind kind;
-    } table[] = {
-        {"sphere", ObjectKind::kSphere},     {"billboard", ObjectKind::kBillboard},
-        {"flare", ObjectKind::kFlare},       {"mesh", ObjectKind::kMesh},
-        {"flame", ObjectKind::kFlame},       {"ps", ObjectKind::kParticleSystem},
-        {"ENDWORLD", ObjectKind::kEndWorld}, {"geometry", ObjectKind::kGeometry},
-        {"dir", ObjectKind::kDir},
+        LineTag tag;
+    } own_lines[] = {
+        {"ENDWORLD", LineTag::kEndWorld},
+        {"geometry", LineTag::kGeometry},
+        {"dir", LineTag::kDir},
     };
-    for (const auto& entry : table) {
-        if (StartsWith(line, entry.prefix)) return entry.kind;
+    for (const auto& entry : own_lines) {
+        if (StartsWith(line, entry.prefix)) return {entry.tag, nullptr};
     }
-    return ObjectKind::kNone;
+    return {};
 }
 
 MemFile& SharedObjectFile() {
@@ -123,16 +109,16 @@ void ReadOpenObjectFile(const ObjectLoad& load, ObjectList& target) {
     char line[kLineBufferSize];
     for (;;) {
         const bool ended = file.ReadLine(line);
-        const ObjectKind kind = ClassifyLine(line);
-        if (kind == ObjectKind::kEndWorld) break;
-        if (TypeParser parse = ParserFor(kind)) {
+        const LineClass what = ClassifyLine(line);
+        if (what.tag == LineTag::kEndWorld) break;
+        if (what.tag == LineTag::kObject) {
             if (count.Allows()) {
-                parse(context);
+                what.kind->parse(context);
                 ReportLoadProgress();
             } else {
                 SkipBlock(reader);
             }
-        } else if (kind == ObjectKind::kGeometry) {
+        } else if (what.tag == LineTag::kGeometry) {
             ReadGeometryLine(reader, load.resources, line);
             ReportLoadProgress();
         }

@@ -1,10 +1,12 @@
-// Reading object description files: a type line ("sphere", "billboard", "flare", "flame",
-// "mesh", "ps") hands the reading to that kind's parser, which reads its begin/end block from
-// the shared object file; "geometry" lines switch the mesh geometry; "ENDWORLD" ends the file.
+// Reading object description files: a type line (the keyword of one of ObjectKinds: "sphere",
+// "billboard", "flare", "mesh", "flame", "ps") hands the reading to that kind's parser, which
+// reads its begin/end block from the shared object file; "geometry" lines switch the mesh
+// geometry; "ENDWORLD" ends the file.
 #pragma once
 
 #include <cstdint>
 
+#include "objects/object_kinds.h"
 #include "objects/object_list.h"
 #include "objects/scene_object.h"
 #include "resources/memfile.h"
@@ -12,9 +14,19 @@
 
 namespace orv {
 
-// Classifies a line outside a block. Prefixes are tested in the order "sphere", "billboard",
-// "flare", "mesh", "flame", "ps", "ENDWORLD", "geometry", "dir"; the first match wins.
-ObjectKind ClassifyLine(const char* line);
+// What a line outside a block is: an object's type line, one of the reader's own lines, or
+// anything else (no effect; "dir" lines have none either).
+enum class LineTag : uint8_t { kNone, kObject, kGeometry, kDir, kEndWorld };
+
+struct LineClass {
+    LineTag tag = LineTag::kNone;
+    const ObjectKindInfo* kind = nullptr;  // the object's kind, for kObject
+};
+
+// Classifies a line outside a block. The kinds' keywords are tested first, in table order
+// ("sphere", "billboard", "flare", "mesh", "flame", "ps"), then "ENDWORLD", "geometry", "dir";
+// the first prefix that starts the line wins.
+LineClass ClassifyLine(const char* line);
 
 // What object files are read into and against: the store that keeps every object read, the
 // texture and geometry lookups ("geometry" lines load into them), and the height in pixels of

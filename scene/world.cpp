@@ -109,20 +109,20 @@ void ReadWorldEnv(World& world, const EnvironmentList& environments, const MemFi
     ScanWord(file, line, "env %127s", env_name, sizeof env_name, "environment name");
     std::memcpy(world.envName, env_name, sizeof env_name);
     if (const Environment* env = FindEnvironment(environments, env_name)) {
-        world.firstPass = &env->firstpass;
-        world.postPass = &env->postpass;
+        world.objectsBefore = &env->objectsBefore;
+        world.objectsAfter = &env->objectsAfter;
     } else {
         Warn(file.name(), file.line_number(),
              "unknown environment \"%s\"; the world gets no first-pass or post-pass objects",
              env_name);
-        world.firstPass = &EmptyList();
-        world.postPass = &EmptyList();
+        world.objectsBefore = &EmptyList();
+        world.objectsAfter = &EmptyList();
     }
 }
 
 }  // namespace
 
-World::World() : firstPass(&EmptyList()), postPass(&EmptyList()) {}
+World::World() : objectsBefore(&EmptyList()), objectsAfter(&EmptyList()) {}
 
 void LoadEnvironments(EnvironmentList& environments, const ObjectLoad& load, const char* entry) {
     MemFile file;
@@ -139,10 +139,10 @@ void ReadEnvironments(EnvironmentList& environments, const ObjectLoad& load, Mem
         [&](Environment& env, const char* line) {
             if (StartsWith(line, "firstpass") &&
                 ScanEntry(file, line, "firstpass %127s", object_entry))
-                LoadObjectFile(load, env.firstpass, object_entry);
+                LoadObjectFile(load, env.objectsBefore, object_entry);
             if (StartsWith(line, "postpass") &&
                 ScanEntry(file, line, "postpass %127s", object_entry))
-                LoadObjectFile(load, env.postpass, object_entry);
+                LoadObjectFile(load, env.objectsAfter, object_entry);
         },
         [&](std::unique_ptr<Environment> env, int) { environments.push_back(std::move(env)); });
 }

@@ -20,8 +20,8 @@ class Environment {
 public:
     virtual ~Environment() = default;
     char name[kWorldNameSize] = {};
-    ObjectList firstpass;
-    ObjectList postpass;
+    ObjectList objectsBefore;  // drawn before a world's own objects ("firstpass" files)
+    ObjectList objectsAfter;   // drawn after them ("postpass" files)
 };
 
 class World {
@@ -30,8 +30,8 @@ public:
     virtual ~World() = default;
     ObjectList objects;
     // The environment's lists; an empty list until an "env" line names a known environment.
-    const ObjectList* firstPass;
-    const ObjectList* postPass;
+    const ObjectList* objectsBefore;
+    const ObjectList* objectsAfter;
     char scenedir[kSceneDirSize] = {};
     char name[kWorldNameSize] = {};
     bool system = false;

@@ -5,7 +5,13 @@
 #   - platform/ is included only from app/, ui/ and tools/ (and the tests and benchmarks), and
 #     includes nothing of the engine;
 #   - no engine file includes a window-system, GL-context or OS header (SDL, X11, EGL, GTK,
-#     POSIX or Windows): those go through platform/.
+#     POSIX or Windows): those go through platform/;
+#   - OpenGL and GLU come from resources/gl_api.h, which includes them in the order each system
+#     needs (<windows.h> first on Windows): no other file outside platform/ (engine, tools,
+#     benchmarks or tests) includes a GL or GLU header itself;
+#   - no fork() or vfork() outside platform/: the engine, tools/ and bench/ start child processes
+#     only through platform/ (resources/confined_job and the like). The tests are exempt: they
+#     start and drive child processes of their own (an X server, a crashing child).
 # Prints one line per violation and exits 1 if there is any.
 #   tools/check_layers.sh [ROOT]   (default: the repository this script is in)
 set -uo pipefail
@@ -22,6 +28,10 @@ rank_of() {
 }
 
 os_headers='^(SDL2?/|SDL\.h|X11/|EGL/|GL/glx|gtk/|gdk/|glib|unistd\.h|fcntl\.h|dlfcn\.h|pthread\.h|signal\.h|sys/|windows\.h|winuser\.h)'
+# The one header that includes OpenGL and GLU; it alone may also include <windows.h>.
+gl_header=resources/gl_api.h
+gl_headers='^(GL|OpenGL)/'
+is_gl_header() { [[ $1 =~ $gl_headers && $1 != GL/glx* ]]; }
 
 violations=0
 report() {
@@ -60,15 +70,30 @@ while IFS= read -r file; do
             fi
         elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
             target=${BASH_REMATCH[1]}
-            if [ "$rank" -ge 0 ] && [[ $target =~ $os_headers ]]; then
+            if is_gl_header "$target"; then
+                if [ "$folder" != platform ] && [ "$file" != "$gl_header" ]; then
+                    report "$file:$line: includes <$target> itself; include \"$gl_header\""
+                fi
+            elif [ "$rank" -ge 0 ] && [[ $target =~ $os_headers ]]; then
+                [ "$file" = "$gl_header" ] && [ "$target" = windows.h ] && continue
                 report "$file:$line: $folder/ includes the system header <$target>; use platform/"
             fi
         fi
     done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file")
-done < <(find "${layers[@]}" platform -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
+done < <(find "${layers[@]}" platform tools bench tests -type f \( -name '*.h' -o -name '*.cpp' \) \
+             2>/dev/null | sort)
+
+# fork() and vfork() calls (text after // ignored) in the engine, tools/ and bench/.
+while IFS=: read -r file line text; do
+    code=${text%%//*}
+    if [[ $code =~ (^|[^[:alnum:]_])(v?fork)[[:space:]]*\( ]]; then
+        report "$file:$line: calls ${BASH_REMATCH[2]}() outside platform/; start processes there"
+    fi
+done < <(grep -rn -E --include='*.h' --include='*.cpp' 'v?fork[[:space:]]*\(' \
+             "${layers[@]}" tools bench 2>/dev/null | sort)
 
 if [ "$violations" -gt 0 ]; then
-    echo "check_layers: $violations include(s) break the layer rules" >&2
+    echo "check_layers: $violations include(s) or call(s) break the layer rules" >&2
     exit 1
 fi
-echo "check_layers: the includes keep to the layers"
+echo "check_layers: the includes and calls keep to the layers"

@@ -180,9 +180,9 @@ int RunDump(int argc, char** argv) {
     orv::SeedRandom(o.seed);
     if (world) {
         for (uint64_t i = 0; i < steps; ++i) {
-            orv::UpdateList(*world->firstPass, dt);
+            orv::UpdateList(*world->objectsBefore, dt);
             orv::UpdateList(world->objects, dt);
-            orv::UpdateList(*world->postPass, dt);
+            orv::UpdateList(*world->objectsAfter, dt);
         }
     }
 
@@ -192,8 +192,8 @@ int RunDump(int argc, char** argv) {
     for (const auto& env : scene.environments) {
         json.BeginObject();
         json.String("name", env->name);
-        WriteList(json, "firstpass", env->firstpass);
-        WriteList(json, "postpass", env->postpass);
+        WriteList(json, "firstpass", env->objectsBefore);
+        WriteList(json, "postpass", env->objectsAfter);
         json.EndObject();
     }
     json.EndArray();

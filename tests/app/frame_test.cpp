@@ -1,6 +1,5 @@
 #include "app/frame.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +14,7 @@
 #include "core/random.h"
 #include "overlay/overlay.h"
 #include "platform/headless_gl.h"
+#include "resources/gl_api.h"
 #include "resources/scene_resources.h"
 #include "tests/support/alloc_counter.h"
 #include "tests/support/one_world_run.h"

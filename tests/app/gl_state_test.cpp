@@ -1,7 +1,5 @@
 #include "app/gl_state.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include "app/settings.h"
 #include "objects/draw_support.h"
 #include "platform/headless_gl.h"
+#include "resources/gl_api.h"
 #include "tests/support/fake_window.h"
 
 namespace orv {

@@ -19,6 +19,7 @@
 
 #include "core/diagnostics.h"
 #include "objects/mesh.h"
+#include "objects/object_kinds.h"
 #include "platform/headless_gl.h"
 #include "resources/archive.h"
 #include "resources/jpeg_decoder.h"
@@ -64,7 +65,7 @@ protected:
         std::vector<const SceneObject*> all;
         const World* world = FindWorld(scene_->worlds, "world");
         if (!world) return all;
-        for (const ObjectList* list : {world->firstPass, &world->objects, world->postPass})
+        for (const ObjectList* list : {world->objectsBefore, &world->objects, world->objectsAfter})
             all.insert(all.end(), list->begin(), list->end());
         return all;
     }
@@ -101,17 +102,16 @@ TEST_F(DemoScene, ShowsTheWorldNamedWorldWithItsEnvironment) {
     const World* world = FindWorld(scene_->worlds, "world");
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(ChooseRunWorld(*scene_), world);
-    EXPECT_FALSE(world->firstPass->empty()) << "the sky";
+    EXPECT_FALSE(world->objectsBefore->empty()) << "the sky";
     EXPECT_FALSE(world->objects.empty());
-    EXPECT_FALSE(world->postPass->empty()) << "the sun's glare";
+    EXPECT_FALSE(world->objectsAfter->empty()) << "the sun's glare";
 }
 
 TEST_F(DemoScene, HasEveryKindOfObject) {
     std::set<ObjectKind> kinds;
     for (const SceneObject* object : WorldObjects()) kinds.insert(object->kind());
-    for (ObjectKind kind : {ObjectKind::kSphere, ObjectKind::kBillboard, ObjectKind::kFlare,
-                            ObjectKind::kFlame, ObjectKind::kMesh, ObjectKind::kParticleSystem}) {
-        EXPECT_TRUE(kinds.count(kind)) << "no object of kind " << static_cast<int>(kind);
+    for (const ObjectKindInfo& row : ObjectKinds()) {
+        EXPECT_TRUE(kinds.count(row.kind)) << "no object of kind " << row.name;
     }
 }
 

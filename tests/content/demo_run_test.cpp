@@ -1,6 +1,5 @@
 // The saver's whole frame loop on the demo scene, offscreen: the pictures show the scene, a run
 // repeats exactly for a seed, and frames allocate nothing on the heap once the scene runs.
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,6 +12,7 @@
 #include "overlay/overlay.h"
 #include "platform/headless_gl.h"
 #include "resources/archive.h"
+#include "resources/gl_api.h"
 #include "resources/scene_resources.h"
 #include "scene/scene_loader.h"
 #include "tests/support/alloc_counter.h"

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         orv::ReadWorlds(worlds, environments, load, file);
         for (const auto& world : worlds) {
             // Every world must have usable pass lists, whatever its "env" line said.
-            if (!world->firstPass || !world->postPass) __builtin_trap();
+            if (!world->objectsBefore || !world->objectsAfter) __builtin_trap();
             (void)orv::FindWorld(worlds, world->name);
         }
     }

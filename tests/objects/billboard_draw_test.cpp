@@ -1,4 +1,3 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +5,7 @@
 
 #include "objects/billboard.h"
 #include "objects/sphere.h"
+#include "resources/gl_api.h"
 #include "tests/objects/object_draw_fixture.h"
 
 namespace orv::test {
@@ -133,7 +133,7 @@ TEST_F(BillboardDrawTest, RidesOnItsParentInItsTintAndHidesWithIt) {
     parent.position = Vec3(0, 0, 0);
     Billboard b;
     Prepare(b, 20.0f);
-    b.attachedTo = &parent;
+    b.parent = &parent;
     b.anchor = Vec3(0, 50, 0);  // 50 units along the camera's up: 6 pixels above the centre
     b.tint = Vec3(1, 0, 0);
     BeginFrame();
@@ -178,7 +178,7 @@ TEST_F(BillboardDrawTest, SysPointsUpAwayFromTheOriginThroughItsParent) {
     Billboard b;
     Prepare(b);
     b.system = true;
-    b.attachedTo = &parent;
+    b.parent = &parent;
     BeginFrame();
     b.Draw(Frame());
     EXPECT_NEAR(b.quadUp.x, 1.0f, 1e-6f);
@@ -194,7 +194,7 @@ TEST_F(BillboardDrawTest, SysPointsUpAwayFromTheOriginThroughItsParent) {
     b.orientOff = false;
     b.Draw(Frame());
     EXPECT_TRUE(Finite(b.quadUp) && Finite(b.quadRight));
-    b.attachedTo = nullptr;
+    b.parent = nullptr;
     b.Draw(Frame());
     EXPECT_TRUE(Finite(b.quadUp) && Finite(b.quadRight));
     EXPECT_NEAR(b.quadUp.y, 1.0f, 1e-6f) << "taken from the view";
@@ -213,7 +213,7 @@ TEST_F(BillboardDrawTest, EveryVariantLeavesTheRestState) {
              b.env = true;
              b.anchor = Vec3(0, 0, -10);
          }},
-        {"parent", [&parent](Billboard& b) { b.attachedTo = &parent; }},
+        {"parent", [&parent](Billboard& b) { b.parent = &parent; }},
         {"oreol",
          [](Billboard& b) {
              b.halo = true;
@@ -230,7 +230,7 @@ TEST_F(BillboardDrawTest, EveryVariantLeavesTheRestState) {
         {"sys",
          [&parent](Billboard& b) {
              b.system = true;
-             b.attachedTo = &parent;
+             b.parent = &parent;
          }},
         {"sys without parent", [](Billboard& b) { b.system = true; }},
         {"alpha 0.5 tiled",

@@ -121,10 +121,10 @@ TEST(BillboardKeywords, ParentIsFoundOnlyAmongEarlierObjects) {
     ASSERT_EQ(list.size(), 3u);
     const auto* before = static_cast<Billboard*>(list[0]);
     const auto* after = static_cast<Billboard*>(list[2]);
-    EXPECT_EQ(before->attachedTo, nullptr);
+    EXPECT_EQ(before->parent, nullptr);
     EXPECT_FLOAT_EQ(before->anchor.y, 1.0f);
     EXPECT_TRUE(HasWarning("parent \"Sun\" is not an earlier object", 3));
-    EXPECT_EQ(after->attachedTo, list[1]);
+    EXPECT_EQ(after->parent, list[1]);
     EXPECT_FLOAT_EQ(after->anchor.y, 2.0f);
     EXPECT_EQ(Fields(*after)["attachedTo"], "Sun");
 

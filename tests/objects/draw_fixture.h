@@ -3,8 +3,6 @@
 // textures, and the colour of the pixel where a world point lands.
 #pragma once
 
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +16,7 @@
 #include "core/math3d.h"
 #include "objects/scene_object.h"
 #include "platform/headless_gl.h"
+#include "resources/gl_api.h"
 #include "tests/support/gl_scene.h"
 
 namespace orv::test {

@@ -1,7 +1,7 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include "objects/flame.h"
+#include "resources/gl_api.h"
 #include "tests/objects/draw_fixture.h"
 #include "tests/support/gl_rest_state.h"
 

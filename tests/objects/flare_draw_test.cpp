@@ -1,5 +1,3 @@
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 
 #include "objects/flare.h"
 #include "objects/sphere.h"
+#include "resources/gl_api.h"
 #include "tests/objects/object_draw_fixture.h"
 
 namespace orv::test {
@@ -263,7 +262,7 @@ TEST_F(FlareDrawTest, ParentCarriesTheFlareAndHidesIt) {
     parent.look = Vec3(0, 0, 1);
     Flare flare;
     Prepare(flare);
-    flare.parentObject = &parent;
+    flare.parent = &parent;
     flare.anchor = Vec3(10, 20, 30);  // along right, right x look = (0, -1, 0), and look
     BeginFrame();
     flare.Draw(Frame());
@@ -320,7 +319,7 @@ TEST_F(FlareDrawTest, EveryVariantLeavesTheRestState) {
              f.orientVector = Vec3(80, 60, 0);  // the centre itself: no direction
              f.position = Vec3(100, 50, 0);
          }},
-        {"parent", [&parent](Flare& f) { f.parentObject = &parent; }},
+        {"parent", [&parent](Flare& f) { f.parent = &parent; }},
         {"behind the camera", [](Flare& f) { f.position = Vec3(0, 0, 1000); }},
     };
     for (const Variant& v : variants) {

@@ -172,9 +172,9 @@ TEST_F(FlareTest, ParentIsFoundOnlyAmongEarlierObjects) {
         "sphere\nbegin Sun\nend\n"
         "flare\nbegin\nparent Sun V(0 0 2)\nend\nENDWORLD\n");
     ASSERT_EQ(list.size(), 3u);
-    EXPECT_EQ(static_cast<Flare*>(list[0])->parentObject, nullptr);
+    EXPECT_EQ(static_cast<Flare*>(list[0])->parent, nullptr);
     EXPECT_TRUE(HasWarning("parent \"Sun\" is not an earlier object", 3));
-    EXPECT_EQ(static_cast<Flare*>(list[2])->parentObject, list[1]);
+    EXPECT_EQ(static_cast<Flare*>(list[2])->parent, list[1]);
     EXPECT_FLOAT_EQ(static_cast<Flare*>(list[2])->anchor.z, 2.0f);
 }
 

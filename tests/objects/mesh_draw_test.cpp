@@ -1,10 +1,10 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "objects/mesh.h"
+#include "resources/gl_api.h"
 #include "tests/objects/draw_fixture.h"
 #include "tests/support/gl_rest_state.h"
 

@@ -3,7 +3,6 @@
 // textures the objects would get from the resource loaders, and to read pixels back.
 #pragma once
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "core/random.h"
 #include "objects/scene_object.h"
 #include "platform/headless_gl.h"
+#include "resources/gl_api.h"
 #include "tests/support/gl_rest_state.h"
 #include "tests/support/gl_scene.h"
 

@@ -1,4 +1,3 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +7,7 @@
 #include "objects/flame.h"
 #include "objects/mesh.h"
 #include "objects/particle_system.h"
+#include "resources/gl_api.h"
 #include "tests/objects/draw_fixture.h"
 #include "tests/support/alloc_counter.h"  // this program counts allocations
 #include "tests/support/gl_rest_state.h"

@@ -1,10 +1,10 @@
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
 #include "objects/sphere.h"
+#include "resources/gl_api.h"
 #include "tests/objects/object_draw_fixture.h"
 
 namespace orv::test {

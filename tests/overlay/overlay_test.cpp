@@ -1,6 +1,5 @@
 #include "overlay/overlay.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "app/gl_state.h"
 #include "app/settings.h"
 #include "platform/headless_gl.h"
+#include "resources/gl_api.h"
 #include "resources/scene_resources.h"
 
 namespace orv {

@@ -1,7 +1,8 @@
 #include "platform/headless_gl.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
+
+#include "resources/gl_api.h"
 
 namespace orv::platform {
 namespace {

@@ -3,7 +3,6 @@
 // switches, gamma ramps and the failures a machine without X gives.
 #include "platform/display.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "platform/message_box.h"
 #include "platform/sdl/x11_desktop.h"
+#include "resources/gl_api.h"
 #include "tests/support/xvfb.h"
 
 namespace orv::platform {

@@ -1,6 +1,5 @@
 #include "resources/geometry.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "core/random.h"
 #include "platform/headless_gl.h"
 #include "resources/archive.h"
+#include "resources/gl_api.h"
 #include "resources/mesh_file.h"
 #include "resources/scene_resources.h"
 #include "tests/support/le_bytes.h"

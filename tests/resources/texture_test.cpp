@@ -1,6 +1,5 @@
 #include "resources/texture.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "core/progress.h"
 #include "platform/headless_gl.h"
+#include "resources/gl_api.h"
 #include "resources/scene_resources.h"
 #include "tests/resources/image_entries.h"
 #include "tests/resources/image_fixtures.h"

@@ -39,30 +39,59 @@ bool HasWarning(const std::string& fragment, int line = -1) {
     return false;
 }
 
+// A line's class as text: the kind's name for a type line, else the reader's own line.
+std::string Classified(const char* line) {
+    const LineClass c = ClassifyLine(line);
+    switch (c.tag) {
+        case LineTag::kObject: return c.kind ? c.kind->name : "object without a kind";
+        case LineTag::kGeometry: return "geometry";
+        case LineTag::kDir: return "dir";
+        case LineTag::kEndWorld: return "ENDWORLD";
+        case LineTag::kNone: return "none";
+    }
+    return "?";
+}
+
 TEST(ClassifyLine, PrefixesInTableOrder) {
     struct Case {
         const char* line;
-        ObjectKind kind;
+        const char* expected;
     } cases[] = {
-        {"sphere", ObjectKind::kSphere},
-        {"spheres and more", ObjectKind::kSphere},
-        {"billboard", ObjectKind::kBillboard},
-        {"flare", ObjectKind::kFlare},
-        {"flame", ObjectKind::kFlame},
-        {"mesh", ObjectKind::kMesh},
-        {"ps", ObjectKind::kParticleSystem},
-        {"psst, a comment", ObjectKind::kParticleSystem},  // any line starting with "ps"
-        {"geometry meshes\\rock.dat", ObjectKind::kGeometry},
-        {"dir", ObjectKind::kDir},
-        {"directory", ObjectKind::kDir},
-        {"ENDWORLD", ObjectKind::kEndWorld},
-        {"endworld", ObjectKind::kNone},  // case-sensitive
-        {"Sphere", ObjectKind::kNone},
-        {"\tsphere", ObjectKind::kNone},
-        {"", ObjectKind::kNone},
-        {"p", ObjectKind::kNone},
+        {"sphere", "sphere"},
+        {"spheres and more", "sphere"},
+        {"billboard", "billboard"},
+        {"flare", "flare"},
+        {"flame", "flame"},  // shares "fla" with "flare"
+        {"fla", "none"},
+        {"mesh", "mesh"},
+        {"meshes", "mesh"},
+        {"ps", "ps"},
+        {"psst, a comment", "ps"},  // any line starting with "ps"
+        {"geometry meshes\\rock.dat", "geometry"},
+        {"dir", "dir"},
+        {"directory", "dir"},
+        {"ENDWORLD", "ENDWORLD"},
+        {"ENDWORLDS", "ENDWORLD"},
+        {"endworld", "none"},  // case-sensitive
+        {"Sphere", "none"},
+        {"\tsphere", "none"},
+        {"", "none"},
+        {"p", "none"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ClassifyLine(c.line), c.kind) << '"' << c.line << '"';
+    for (const Case& c : cases) EXPECT_EQ(Classified(c.line), c.expected) << '"' << c.line << '"';
+}
+
+TEST(ClassifyLine, EveryKindsKeywordGivesItsRow) {
+    ASSERT_GT(ObjectKinds().size(), 0u);
+    for (const ObjectKindInfo& row : ObjectKinds()) {
+        const std::string keyword = row.keyword;
+        for (const std::string& line : {keyword, keyword + " x"}) {
+            const LineClass c = ClassifyLine(line.c_str());
+            EXPECT_EQ(c.tag, LineTag::kObject) << line;
+            EXPECT_EQ(c.kind, &row) << line;
+        }
+        EXPECT_EQ(FindObjectKind(row.kind), &row) << row.name << ": one row per kind";
+    }
 }
 
 TEST(ObjectFile, OnlyEndWorldAppendsNothingAndReportsNoProgress) {

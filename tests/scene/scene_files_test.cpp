@@ -50,16 +50,16 @@ TEST_F(SceneFiles, WorldsShareTheirEnvironmentsListsAndFilesAppendInOrder) {
     Load();
     ASSERT_EQ(scene_.environments.size(), 1u);
     const Environment& env = *scene_.environments[0];
-    ASSERT_EQ(env.firstpass.size(), 2u);
-    EXPECT_STREQ(env.firstpass[0]->name, "Sky");
-    EXPECT_EQ(env.firstpass[1]->kind(), ObjectKind::kBillboard);
-    EXPECT_EQ(env.postpass.size(), 1u);
+    ASSERT_EQ(env.objectsBefore.size(), 2u);
+    EXPECT_STREQ(env.objectsBefore[0]->name, "Sky");
+    EXPECT_EQ(env.objectsBefore[1]->kind(), ObjectKind::kBillboard);
+    EXPECT_EQ(env.objectsAfter.size(), 1u);
 
     ASSERT_EQ(scene_.worlds.size(), 2u);
     const World& first = *scene_.worlds[0];
     const World& world = *scene_.worlds[1];
-    EXPECT_EQ(first.firstPass, world.firstPass) << "one environment, one list, shared";
-    EXPECT_EQ(first.postPass, &env.postpass);
+    EXPECT_EQ(first.objectsBefore, world.objectsBefore) << "one environment, one list, shared";
+    EXPECT_EQ(first.objectsAfter, &env.objectsAfter);
     ASSERT_EQ(world.objects.size(), 2u);
     EXPECT_STREQ(world.objects[0]->name, "Rock");
     EXPECT_STREQ(world.objects[1]->name, "Planet");
@@ -112,7 +112,7 @@ TEST_F(SceneFiles, TheFirstOfTwoSameNamedObjectsIsTheParentInEveryFileOfTheList)
     ASSERT_EQ(objects.size(), 6u);
     EXPECT_EQ(objects[2]->parent, objects[0]);
     EXPECT_EQ(objects[4]->parent, objects[0]) << "the later file's Twin does not replace it";
-    EXPECT_EQ(static_cast<const Billboard*>(objects[5])->attachedTo, objects[4]);
+    EXPECT_EQ(static_cast<const Billboard*>(objects[5])->parent, objects[4]);
     EXPECT_TRUE(Diagnostics().empty());
 }
 
@@ -149,19 +149,19 @@ TEST_F(SceneFiles, EachSceneKeepsItsOwnObjects) {
     ASSERT_EQ(b.objects.size(), 2u);
     EXPECT_NE(b.objects[0], a.objects[0]);
     EXPECT_NE(b.objects[1], a.objects[1]);
-    EXPECT_NE((*b.firstPass)[0], (*a.firstPass)[0]);
+    EXPECT_NE((*b.objectsBefore)[0], (*a.objectsBefore)[0]);
     EXPECT_EQ(b.objects[1]->parent, b.objects[0]) << "parents are found in the scene's own lists";
 
     first.reset();
     EXPECT_STREQ(b.objects[1]->name, "Moon");
-    EXPECT_STREQ((*b.firstPass)[0]->name, "Sky");
+    EXPECT_STREQ((*b.objectsBefore)[0]->name, "Sky");
 
     const SceneObject* moon = b.objects[1];
     const Scene moved = std::move(second);
     const World& w = *moved.worlds[0];
     EXPECT_EQ(w.objects[1], moon);
-    EXPECT_EQ(w.firstPass, &moved.environments[0]->firstpass);
-    EXPECT_STREQ((*w.firstPass)[0]->name, "Sky");
+    EXPECT_EQ(w.objectsBefore, &moved.environments[0]->objectsBefore);
+    EXPECT_STREQ((*w.objectsBefore)[0]->name, "Sky");
 }
 
 }  // namespace

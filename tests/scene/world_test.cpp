@@ -101,9 +101,9 @@ TEST(Worlds, FieldsAndSharedEnvironment) {
     EXPECT_STREQ(worlds[0]->scenedir, "sol2");
     EXPECT_TRUE(worlds[0]->system);
     EXPECT_FALSE(worlds[1]->system);
-    EXPECT_EQ(worlds[0]->firstPass, &envs[0]->firstpass);
-    EXPECT_EQ(worlds[1]->firstPass, &envs[0]->firstpass) << "one environment, shared lists";
-    EXPECT_EQ(worlds[1]->postPass, &envs[0]->postpass);
+    EXPECT_EQ(worlds[0]->objectsBefore, &envs[0]->objectsBefore);
+    EXPECT_EQ(worlds[1]->objectsBefore, &envs[0]->objectsBefore) << "one environment, shared lists";
+    EXPECT_EQ(worlds[1]->objectsAfter, &envs[0]->objectsAfter);
     EXPECT_EQ(FindWorld(worlds, "world"), worlds[1].get()) << "the first of two";
     EXPECT_EQ(FindWorld(worlds, "nope"), nullptr);
 }
@@ -114,10 +114,10 @@ TEST(Worlds, UnknownOrMissingEnvironmentGivesEmptyPassListsAndAWarning) {
         ReadWorldText("world a\nenv nowhere\nend\nworld b\nend\nWORLD_END\n", envs);
     ASSERT_EQ(worlds.size(), 2u);
     for (const auto& w : worlds) {
-        ASSERT_NE(w->firstPass, nullptr);
-        ASSERT_NE(w->postPass, nullptr);
-        EXPECT_TRUE(w->firstPass->empty());
-        EXPECT_TRUE(w->postPass->empty());
+        ASSERT_NE(w->objectsBefore, nullptr);
+        ASSERT_NE(w->objectsAfter, nullptr);
+        EXPECT_TRUE(w->objectsBefore->empty());
+        EXPECT_TRUE(w->objectsAfter->empty());
     }
     EXPECT_TRUE(Warned("worlds.txt", "unknown environment \"nowhere\"", 2));
     EXPECT_TRUE(Warned("worlds.txt", "no \"env\" line", 4));

@@ -2,11 +2,12 @@
 // exceptions a kind documents), captured and compared in tests.
 #pragma once
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+
+#include "resources/gl_api.h"
 
 namespace orv::test {
 

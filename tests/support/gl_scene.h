@@ -2,11 +2,10 @@
 // and textures of one colour.
 #pragma once
 
-#include <GL/gl.h>
-
 #include <cstdint>
 
 #include "camera/camera.h"
+#include "resources/gl_api.h"
 
 namespace orv::test {
 

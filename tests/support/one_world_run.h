@@ -23,11 +23,11 @@ inline void StartOneWorldRun(Environment& env, World& world, ObjectList first, O
     s.showClock = false;
     s.showFps = false;
     InitOpenGL();
-    env.firstpass = std::move(first);
-    env.postpass = std::move(post);
+    env.objectsBefore = std::move(first);
+    env.objectsAfter = std::move(post);
     world.objects = std::move(main);
-    world.firstPass = &env.firstpass;
-    world.postPass = &env.postpass;
+    world.objectsBefore = &env.objectsBefore;
+    world.objectsAfter = &env.objectsAfter;
     SeedRandom(1);
     CurrentRun() = SceneRun{};
     CurrentRun().currentWorld = &world;
