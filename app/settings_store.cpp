@@ -104,7 +104,7 @@ SettingsLoad LoadSettings(platform::SettingsStore& store, const SettingsDefaults
 bool SaveSettings(platform::SettingsStore& store, const Settings& settings, std::string* error) {
     platform::SettingsValues values;
     for (const char* name : kSettingsWriteOrder) {
-        const SettingRow& row = *FindSettingRow(name);
+        const SettingRow& row = kSettingsTable[FindSettingRow(name)];
         values.values.push_back(row.text
                                     ? SettingValue::String(row.name, settings.*row.text)
                                     : SettingValue::Number(row.name, SettingNumber(row, settings)));

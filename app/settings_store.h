@@ -1,6 +1,6 @@
 // Loading the settings record from the user's settings store and saving it there: what each
 // stored value means (app/settings_table.h). Where and how the values are kept is the store's
-// business (platform/settings_store.h); the program's store is the one OpenUserSettingsStore
+// business (platform/settings_store.h); the program's store is the one UserSettingsStore()
 // (app/startup.h) opens.
 #pragma once
 

@@ -101,12 +101,13 @@ inline constexpr const char* kSettingsWriteOrder[] = {
     "Speed",     "Gamma",      "VSync",       "MouseExit",  "ShowFPS",
 };
 
-// The row of that name; null when there is none.
-constexpr const SettingRow* FindSettingRow(std::string_view name) {
-    for (const SettingRow& row : kSettingsTable) {
-        if (std::string_view(row.name) == name) return &row;
-    }
-    return nullptr;
+inline constexpr size_t kNoSettingRow = sizeof kSettingsTable / sizeof kSettingsTable[0];
+
+// The index of the row of that name in kSettingsTable; kNoSettingRow when there is none.
+constexpr size_t FindSettingRow(std::string_view name) {
+    size_t i = 0;
+    while (i < kNoSettingRow && std::string_view(kSettingsTable[i].name) != name) ++i;
+    return i;
 }
 
 // The table's value for a first start where nothing else is known.
@@ -123,10 +124,10 @@ constexpr bool WriteOrderIsComplete() {
     for (const SettingRow& row : kSettingsTable) written += row.written ? 1 : 0;
     if (written != sizeof kSettingsWriteOrder / sizeof kSettingsWriteOrder[0]) return false;
     for (const char* name : kSettingsWriteOrder) {
-        const SettingRow* row = FindSettingRow(name);
-        if (!row || !row->written) return false;
+        const size_t row = FindSettingRow(name);
+        if (row == kNoSettingRow || !kSettingsTable[row].written) return false;
         size_t times = 0;
-        for (const char* other : kSettingsWriteOrder) times += row == FindSettingRow(other);
+        for (const char* other : kSettingsWriteOrder) times += FindSettingRow(other) == row;
         if (times != 1) return false;
     }
     return true;

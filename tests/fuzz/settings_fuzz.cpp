@@ -11,6 +11,7 @@
 
 #include "app/settings_store.h"
 #include "core/diagnostics.h"
+#include "platform/regfile/reg_file.h"
 #include "platform/regfile/reg_file_store.h"
 
 namespace {
