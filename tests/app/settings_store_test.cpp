@@ -273,12 +273,32 @@ TEST(SettingsStore, SaveGivesNumbersInOrderAndPassesNoticesOn) {
 TEST_F(SettingsFile, MissingFileGivesTheDefaults) {
     Settings s = Unusual();
     EXPECT_EQ(LoadSettings(path_, Desktop(), &s), SettingsLoad::Missing);
-    Settings expected;  // the installation's defaults, with the caller's desktop and data folder
+    // The installation's defaults (as README.md lists them), with the caller's desktop and data
+    // folder; written out here so that a slip in the settings table shows.
+    Settings expected = Unusual();
+    expected.showClock = true;
+    expected.timeFormat12 = false;
+    expected.enableMusic = true;
+    expected.useDesktop = true;
+    expected.defGamma = true;
     expected.width = 2560;
     expected.height = 1440;
     expected.depth = 24;
+    expected.volume = 100;
+    expected.gamma = 50;
+    expected.speed = 50;
+    expected.showFps = false;
+    expected.vsync = false;
+    expected.mouseExit = false;
     std::strcpy(expected.path, "/usr/share/orvello");
     ExpectSameSettings(s, expected, "missing file");
+    // The record starts at the same values, with the fallback desktop and no data folder.
+    Settings fresh;
+    std::strcpy(expected.path, "");
+    expected.width = 1024;
+    expected.height = 768;
+    expected.depth = 32;
+    ExpectSameSettings(fresh, expected, "a new record");
     EXPECT_TRUE(Diagnostics().empty());
     EXPECT_FALSE(fs::exists(path_));  // loading never creates the file
 }
