@@ -1,7 +1,7 @@
 // The process-wide settings record. Values start at the defaults a fresh installation offers
-// (the configuration dialog's "Restore Defaults"); the settings store of the saver overwrites
-// them from the user's saved settings. Width and Height start at 1024 x 768 until a display
-// mode or a headless size replaces them.
+// (app/settings_table.h); the settings store of the saver overwrites them from the user's saved
+// settings. Width and Height start at 1024 x 768 until a display mode or a headless size
+// replaces them.
 #pragma once
 
 #include <cstdint>
@@ -9,21 +9,23 @@
 namespace orv {
 
 struct Settings {
-    bool showClock = true;
-    bool timeFormat12 = false;  // 1: 12-hour clock, 0: 24-hour clock
-    bool enableMusic = true;
-    bool useDesktop = true;
-    bool defGamma = true;
-    uint32_t width = 1024;
-    uint32_t height = 768;
-    uint32_t depth = 32;
-    uint32_t volume = 100;
-    uint32_t gamma = 50;
-    uint32_t speed = 50;
-    bool showFps = false;
-    bool vsync = false;
-    bool mouseExit = false;
-    char path[256] = {};
+    Settings();  // every field at its default in the settings table
+
+    bool showClock;
+    bool timeFormat12;  // 1: 12-hour clock, 0: 24-hour clock
+    bool enableMusic;
+    bool useDesktop;
+    bool defGamma;
+    uint32_t width;
+    uint32_t height;
+    uint32_t depth;
+    uint32_t volume;
+    uint32_t gamma;
+    uint32_t speed;
+    bool showFps;
+    bool vsync;
+    bool mouseExit;
+    char path[256];
 };
 
 Settings& CurrentSettings();

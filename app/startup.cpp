@@ -53,6 +53,10 @@ bool ReadDataPicture(const char* file, platform::Picture* picture) {
     return false;
 }
 
+std::unique_ptr<platform::SettingsStore> UserSettingsStore() {
+    return platform::OpenUserSettingsStore(kSettingsKey);
+}
+
 void LoadUserSettings(platform::Display* display) {
     SettingsDefaults defaults;
     if (display) {
@@ -65,7 +69,7 @@ void LoadUserSettings(platform::Display* display) {
         }
     }
     defaults.dataPath = DefaultDataFolder();
-    LoadSettings(DefaultSettingsPath(), defaults, &CurrentSettings());
+    LoadSettings(*UserSettingsStore(), defaults, &CurrentSettings());
 }
 
 Startup InitApp(SaverApp& app, const std::string& data_override) {

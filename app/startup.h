@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "platform/display.h"
+#include "platform/settings_store.h"
 
 namespace orv {
 
@@ -20,8 +21,13 @@ std::string DefaultDataFolder();
 // with the program serves. False, with `picture` empty, when neither has a readable one.
 bool ReadDataPicture(const char* file, platform::Picture* picture);
 
+// The store of the user's settings: the platform's own (a .reg file in the configuration folder
+// on Linux), holding the key kSettingsKey. Every part of the program reaches the settings
+// through this one.
+std::unique_ptr<platform::SettingsStore> UserSettingsStore();
+
 // Loads the user's settings into CurrentSettings() (defaults from the primary display and
-// DefaultDataFolder()). Reports a damaged settings file once, on stderr.
+// DefaultDataFolder()). Reports damaged settings once, on stderr.
 void LoadUserSettings(platform::Display* display);
 
 // What the desktop modes start with.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 #include "app/settings_store.h"
@@ -209,9 +210,9 @@ void ConfigDialog::OnCommand(DialogControls& controls, int32_t id) {
             // Either way the brightness goes back to 100 %: the display's own ramp, or the
             // neutral point of ours.
             Flip(controls, id, settings_.defGamma);
-            settings_.gamma = 50;
-            controls.SetSliderPosition(kIdGamma, 50);
-            ShowBrightness(controls, 50);
+            settings_.gamma = kNeutralGamma;
+            controls.SetSliderPosition(kIdGamma, static_cast<int32_t>(kNeutralGamma));
+            ShowBrightness(controls, kNeutralGamma);
             Enable(controls, {kIdGamma, kIdGammaLabel}, !settings_.defGamma);
             break;
         case kIdRestoreDefaults:
@@ -285,36 +286,33 @@ void ConfigDialog::Accept(DialogControls& controls) {
 }
 
 void ConfigDialog::RestoreDefaults(DialogControls& controls) {
+    // The values come from the settings table; the controls then follow them in a fixed order.
+    // The display mode changes only when OK reads the list.
+    RestoreDialogDefaults(&settings_);
+    const int32_t volume = static_cast<int32_t>(settings_.volume);
+    const int32_t gamma = static_cast<int32_t>(settings_.gamma);
+
     SelectDesktopMode(controls);
-    controls.SetEnabled(kIdModeList, false);
-    settings_.useDesktop = true;
-    controls.SetChecked(kIdUseDesktop, true);
+    controls.SetEnabled(kIdModeList, !settings_.useDesktop);
+    controls.SetChecked(kIdUseDesktop, settings_.useDesktop);
 
-    settings_.enableMusic = true;
-    controls.SetChecked(kIdEnableMusic, true);
-    settings_.volume = 100;
-    settings_.gamma = 50;
-    Enable(controls, {kIdVolume, kIdVolumeLabel}, true);
-    ShowVolume(controls, 100);
-    ShowBrightness(controls, 50);
+    controls.SetChecked(kIdEnableMusic, settings_.enableMusic);
+    Enable(controls, {kIdVolume, kIdVolumeLabel}, settings_.enableMusic);
+    ShowVolume(controls, settings_.volume);
+    ShowBrightness(controls, settings_.gamma);
 
-    settings_.showClock = true;
-    controls.SetChecked(kIdShowClock, true);
-    Enable(controls, {kIdHours12, kIdHours24}, true);
+    controls.SetChecked(kIdShowClock, settings_.showClock);
+    Enable(controls, {kIdHours12, kIdHours24}, settings_.showClock);
 
-    settings_.showFps = false;
-    settings_.vsync = false;
-    settings_.mouseExit = false;
-    controls.SetChecked(kIdShowFps, false);
-    controls.SetChecked(kIdVSync, false);
-    controls.SetChecked(kIdMouseExit, false);
+    controls.SetChecked(kIdShowFps, settings_.showFps);
+    controls.SetChecked(kIdVSync, settings_.vsync);
+    controls.SetChecked(kIdMouseExit, settings_.mouseExit);
 
-    controls.SetSliderPosition(kIdVolume, 100);
-    controls.SetSliderPosition(kIdGamma, 50);
+    controls.SetSliderPosition(kIdVolume, volume);
+    controls.SetSliderPosition(kIdGamma, gamma);
 
-    settings_.defGamma = true;
-    controls.SetChecked(kIdDefGamma, true);
-    Enable(controls, {kIdGamma, kIdGammaLabel}, false);
+    controls.SetChecked(kIdDefGamma, settings_.defGamma);
+    Enable(controls, {kIdGamma, kIdGammaLabel}, !settings_.defGamma);
 }
 
 void AboutBox::OnCommand(DialogControls& controls, int32_t id) {
@@ -332,9 +330,9 @@ int RunConfigDialog(platform::Display* display, uint64_t parent) {
             break;
         }
     }
-    const std::string settings_file = DefaultSettingsPath();
-    services.save = [&settings_file](const Settings& s, std::string* error) {
-        return SaveSettings(settings_file, s, error);
+    const std::unique_ptr<platform::SettingsStore> store = UserSettingsStore();
+    services.save = [&store](const Settings& s, std::string* error) {
+        return SaveSettings(*store, s, error);
     };
     services.openUrl = [](const std::string& url) {
         if (!platform::OpenInBrowser(url))
@@ -356,7 +354,7 @@ int RunConfigDialog(platform::Display* display, uint64_t parent) {
         std::fprintf(stderr,
                      "orvello: cannot show the settings dialog: %s\n"
                      "  The settings are kept in %s\n",
-                     error.c_str(), settings_file.c_str());
+                     error.c_str(), store->Location().c_str());
         return 1;
     }
     return dialog.saveFailed() ? 1 : 0;

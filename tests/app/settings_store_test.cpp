@@ -3,20 +3,52 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "platform/regfile/reg_file_store.h"
 
 namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The settings file of the Linux program, at `path`.
+SettingsLoad LoadSettings(const std::string& path, const SettingsDefaults& defaults,
+                          Settings* settings) {
+    platform::RegFileSettingsStore store(path, kSettingsKey);
+    return orv::LoadSettings(store, defaults, settings);
+}
+
+bool SaveSettings(const std::string& path, const Settings& settings, std::string* error) {
+    platform::RegFileSettingsStore store(path, kSettingsKey);
+    return orv::SaveSettings(store, settings, error);
+}
+
+// A settings file held in memory, named "settings.reg" in warnings.
+class RegText : public platform::SettingsStore {
+public:
+    explicit RegText(std::string bytes) : bytes_(std::move(bytes)) {}
+    platform::SettingsRead Read(platform::SettingsValues* values) override {
+        return platform::ReadRegSettings(bytes_, "settings.reg", kSettingsKey, values);
+    }
+    bool Write(const platform::SettingsValues& values, std::string*,
+               std::vector<platform::SettingsNotice>*) override {
+        bytes_ = platform::WriteRegSettings(bytes_, kSettingsKey, values);
+        return true;
+    }
+    std::string Location() const override { return "settings.reg"; }
+
+private:
+    std::string bytes_;
+};
 
 // The desktop and data folder of these tests, unlike the record's built-in defaults.
 SettingsDefaults Desktop() { return {2560, 1440, 24, "/usr/share/orvello"}; }
@@ -93,8 +125,8 @@ constexpr const char kUnusualValues[] =
 
 Settings ReadText(const std::string& text) {
     Settings s;
-    EXPECT_EQ(ReadSettingsText(text, "settings.reg", Desktop(), &s), SettingsLoad::Loaded)
-        << text;
+    RegText store(text);
+    EXPECT_EQ(orv::LoadSettings(store, Desktop(), &s), SettingsLoad::Loaded) << text;
     return s;
 }
 
@@ -135,51 +167,138 @@ protected:
     std::string path_;
 };
 
-TEST(SettingsPath, FollowsXdgConfigHome) {
+// A store that is not a file, such as a registry: what it holds and what it was given.
+class FakeStore : public platform::SettingsStore {
+public:
+    platform::SettingsRead Read(platform::SettingsValues* values) override {
+        *values = stored;
+        return read;
+    }
+    bool Write(const platform::SettingsValues& values, std::string*,
+               std::vector<platform::SettingsNotice>* out) override {
+        written = values;
+        *out = notices;
+        return true;
+    }
+    std::string Location() const override { return kSettingsKey; }
+
+    platform::SettingsRead read;
+    platform::SettingsValues stored;
+    std::vector<platform::SettingsNotice> notices;
+    platform::SettingsValues written;
+};
+
+platform::SettingValue Stored(platform::SettingValue value) {
+    value.origin = kSettingsKey;
+    return value;
+}
+
+TEST(SettingsStore, EachReadStateGivesItsResult) {
+    using platform::SettingsState;
     struct Case {
-        const char* config;  // null: unset
-        const char* home;
-        const char* path;
+        SettingsState state;
+        SettingsLoad load;
+        const char* warning;  // null: none
+        int line;
     };
     const Case cases[] = {
-        {"/cfg", "/home/u", "/cfg/orvello/settings.reg"},
-        {nullptr, "/home/u", "/home/u/.config/orvello/settings.reg"},
-        {"", "/home/u", "/home/u/.config/orvello/settings.reg"},
-        {"relative/cfg", "/home/u", "/home/u/.config/orvello/settings.reg"},
-        {nullptr, nullptr, ""},
-        {nullptr, "relative", ""},
-        {"/cfg", nullptr, "/cfg/orvello/settings.reg"},
-    };
-    const char* old_config = std::getenv("XDG_CONFIG_HOME");
-    const char* old_home = std::getenv("HOME");
-    const std::string saved_config = old_config ? old_config : "";
-    const std::string saved_home = old_home ? old_home : "";
-    auto set = [](const char* name, const char* value) {
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
+        {SettingsState::kNone, SettingsLoad::Missing, nullptr, 0},
+        {SettingsState::kDamaged, SettingsLoad::Damaged, "damaged (the reason)", 3},
+        {SettingsState::kUnreadable, SettingsLoad::Damaged,
+         "cannot read the settings file (the reason)", 0},
     };
     for (const Case& c : cases) {
-        set("XDG_CONFIG_HOME", c.config);
-        set("HOME", c.home);
-        EXPECT_EQ(DefaultSettingsPath(), c.path)
-            << (c.config ? c.config : "(unset)") << " " << (c.home ? c.home : "(unset)");
+        FakeStore store;
+        store.read = {c.state, "the reason", "the origin", 3};
+        store.stored.values = {Stored(platform::SettingValue::Number("Speed", 7))};  // not used
+        ClearDiagnostics();
+        Settings s = Unusual();
+        EXPECT_EQ(LoadSettings(store, Desktop(), &s), c.load);
+        ExpectSameSettings(s, DefaultSettings(Desktop()), c.warning ? c.warning : "none");
+        ASSERT_EQ(Diagnostics().size(), c.warning ? 1u : 0u);
+        if (c.warning) {
+            EXPECT_EQ(Diagnostics()[0].entry, "the origin");
+            EXPECT_EQ(Diagnostics()[0].line, c.line);
+            EXPECT_NE(Diagnostics()[0].message.find(c.warning), std::string::npos)
+                << Diagnostics()[0].message;
+        }
     }
-    set("XDG_CONFIG_HOME", old_config ? saved_config.c_str() : nullptr);
-    set("HOME", old_home ? saved_home.c_str() : nullptr);
+}
+
+TEST(SettingsStore, MistypedValuesAreNamedWhereTheStoreFoundThem) {
+    using platform::SettingValue;
+    FakeStore store;
+    store.read.state = platform::SettingsState::kLoaded;
+    SettingValue binary = Stored(SettingValue::Number("Volume", 0));
+    binary.type = platform::SettingType::kOther;
+    store.stored.values = {
+        Stored(SettingValue::String("speed", "fast")), binary,
+        Stored(SettingValue::Number("Path", 1)), Stored(SettingValue::Number("WIDTH", 640)),
+        Stored(SettingValue::String("Path", "/opt/data")),  // a second of a name is not looked at
+    };
+    ClearDiagnostics();
+    Settings s;
+    EXPECT_EQ(LoadSettings(store, Desktop(), &s), SettingsLoad::Loaded);
+    EXPECT_EQ(s.width, 640u);
+    EXPECT_EQ(s.speed, 50u);
+    EXPECT_EQ(s.volume, 100u);
+    EXPECT_STREQ(s.path, "/usr/share/orvello");
+    ASSERT_EQ(Diagnostics().size(), 3u);
+    for (const Diagnostic& d : Diagnostics()) {
+        EXPECT_EQ(d.entry, kSettingsKey);
+        EXPECT_EQ(d.line, 0);
+    }
+}
+
+TEST(SettingsStore, SaveGivesNumbersInOrderAndPassesNoticesOn) {
+    FakeStore store;
+    store.notices = {{"/a/settings.reg", 0, "cannot keep a copy"}};
+    ClearDiagnostics();
+    std::string error;
+    ASSERT_TRUE(SaveSettings(store, Unusual(), &error));
+    std::string lines;
+    for (const platform::SettingValue& v : store.written.values) {
+        EXPECT_EQ(v.type, platform::SettingType::kNumber) << v.name;
+        lines += "\"" + v.name + "\"=";
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "dword:%08x\n", v.number);
+        lines += hex;
+    }
+    EXPECT_EQ(lines, kUnusualValues);  // ShowFlame 0, no Path
+    ASSERT_EQ(Diagnostics().size(), 1u);
+    EXPECT_EQ(Diagnostics()[0].entry, "/a/settings.reg");
+    EXPECT_EQ(Diagnostics()[0].message, "cannot keep a copy");
 }
 
 TEST_F(SettingsFile, MissingFileGivesTheDefaults) {
     Settings s = Unusual();
     EXPECT_EQ(LoadSettings(path_, Desktop(), &s), SettingsLoad::Missing);
-    Settings expected;  // the installation's defaults, with the caller's desktop and data folder
+    // The installation's defaults (as README.md lists them), with the caller's desktop and data
+    // folder; written out here so that a slip in the settings table shows.
+    Settings expected = Unusual();
+    expected.showClock = true;
+    expected.timeFormat12 = false;
+    expected.enableMusic = true;
+    expected.useDesktop = true;
+    expected.defGamma = true;
     expected.width = 2560;
     expected.height = 1440;
     expected.depth = 24;
+    expected.volume = 100;
+    expected.gamma = 50;
+    expected.speed = 50;
+    expected.showFps = false;
+    expected.vsync = false;
+    expected.mouseExit = false;
     std::strcpy(expected.path, "/usr/share/orvello");
     ExpectSameSettings(s, expected, "missing file");
+    // The record starts at the same values, with the fallback desktop and no data folder.
+    Settings fresh;
+    std::strcpy(expected.path, "");
+    expected.width = 1024;
+    expected.height = 768;
+    expected.depth = 32;
+    ExpectSameSettings(fresh, expected, "a new record");
     EXPECT_TRUE(Diagnostics().empty());
     EXPECT_FALSE(fs::exists(path_));  // loading never creates the file
 }
@@ -373,10 +492,12 @@ TEST_F(SettingsFile, DamagedFileWarnsAndIsLeftUntilSaved) {
         const char* reason;
     };
     const std::string utf16("\xFF\xFER\0E\0G\0", 8);
+    const std::string utf16_open("\xFF\xFE\x3D\xD8", 4);
     const Case cases[] = {
         {"empty", "", 0, "REGEDIT4"},
         {"no header", std::string(kKeyLine) + "\"Speed\"=dword:00000001\n", 1, "REGEDIT4"},
-        {"UTF-16", utf16, 1, "binary"},
+        {"UTF-16 without a header", utf16, 1, "REGEDIT4"},
+        {"UTF-16 surrogate without its partner", utf16_open, 1, "surrogate"},
         {"binary", "REGEDIT4\n\n[K]\n\"A\"=\"\x01\x02\"\n", 4, "binary"},
         {"lone CR", "REGEDIT4\r[K]\r", 1, "binary"},
         {"stray text", OurKey("ShowClock=1\n"), 4, "not a key, a value or a comment"},
@@ -427,7 +548,8 @@ TEST_F(SettingsFile, FailedSavesLeaveEverythingAsItWas) {
     EXPECT_NE(error.find("HOME"), std::string::npos) << error;
 
     // A file that would outgrow what loading accepts is not replaced.
-    const std::string big = OurKey("; " + std::string(kMaxSettingsFileBytes - 100, 'x') + "\n");
+    const std::string big =
+        OurKey("; " + std::string(platform::kMaxRegSettingsBytes - 100, 'x') + "\n");
     Write(big);
     EXPECT_FALSE(SaveSettings(path_, Unusual(), &error));
     EXPECT_NE(error.find("64 KiB"), std::string::npos) << error;

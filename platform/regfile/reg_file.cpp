@@ -1,10 +1,12 @@
-#include "app/reg_file.h"
+#include "platform/regfile/reg_file.h"
 
-namespace orv {
+namespace orv::platform {
 namespace {
 
 constexpr std::string_view kHeader = "REGEDIT4";
+constexpr std::string_view kVersion5Header = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16ByteOrderMark = "\xFF\xFE";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -23,9 +25,6 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 // Splits the text into lines without their line ends, refusing bytes no text file holds.
 bool SplitLines(std::string_view text, std::vector<std::string_view>* lines,
                 RegParseError* error) {
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.remove_prefix(kByteOrderMark.size());
-    }
     size_t start = 0;
     int line = 1;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -70,9 +69,10 @@ public:
 
     bool Run() {
         while (next_ < lines_.size() && Trim(lines_[next_]).empty()) ++next_;
-        if (next_ == lines_.size() || Trim(lines_[next_]) != kHeader) {
+        if (next_ == lines_.size() ||
+            (Trim(lines_[next_]) != kHeader && Trim(lines_[next_]) != kVersion5Header)) {
             return Fail(next_ < lines_.size() ? LineNumber(next_) : 0,
-                        "does not start with REGEDIT4");
+                        "does not start with REGEDIT4 or Windows Registry Editor Version 5.00");
         }
         ++next_;
         while (next_ < lines_.size()) {
@@ -166,12 +166,78 @@ int HexDigit(char c) {
     return -1;
 }
 
+void AppendUtf8(uint32_t c, std::string* out) {
+    if (c < 0x80) {
+        *out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out += static_cast<char>(0xC0 | c >> 6);
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out += static_cast<char>(0xE0 | c >> 12);
+        *out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out += static_cast<char>(0xF0 | c >> 18);
+        *out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        *out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// UTF-16LE code units after the byte order mark, as UTF-8.
+bool DecodeUtf16(std::string_view units, std::string* text, RegParseError* error) {
+    int line = 1;
+    auto unit = [units](size_t i) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(units[i])) |
+               static_cast<uint32_t>(static_cast<unsigned char>(units[i + 1])) << 8;
+    };
+    size_t i = 0;
+    for (; i + 1 < units.size(); i += 2) {
+        uint32_t c = unit(i);
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            const uint32_t low = i + 3 < units.size() ? unit(i + 2) : 0;
+            if (low < 0xDC00 || low > 0xDFFF) {
+                *error = {line, "holds a UTF-16 surrogate without its partner"};
+                return false;
+            }
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            *error = {line, "holds a UTF-16 surrogate without its partner"};
+            return false;
+        }
+        if (c == '\n') ++line;
+        AppendUtf8(c, text);
+    }
+    if (i < units.size()) {
+        *error = {line, "ends in half a UTF-16 character"};
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-bool ParseRegDocument(std::string_view text, RegDocument* document, RegParseError* error) {
+bool DecodeRegText(std::string_view bytes, std::string* text, RegParseError* error) {
+    RegParseError ignored;
+    if (!error) error = &ignored;
+    text->clear();
+    if (bytes.substr(0, kUtf16ByteOrderMark.size()) == kUtf16ByteOrderMark) {
+        return DecodeUtf16(bytes.substr(kUtf16ByteOrderMark.size()), text, error);
+    }
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
+    text->assign(bytes);
+    return true;
+}
+
+bool ParseRegDocument(std::string_view bytes, RegDocument* document, RegParseError* error) {
     *document = {};
     RegParseError ignored;
     if (!error) error = &ignored;
+    std::string text;
+    if (!DecodeRegText(bytes, &text, error)) return false;
     std::vector<std::string_view> lines;
     if (!SplitLines(text, &lines, error)) return false;
     if (!Parser(lines, document, error).Run()) {
@@ -266,4 +332,4 @@ bool ParseRegStringData(std::string_view data, std::string* text) {
     return false;  // no closing quote
 }
 
-}  // namespace orv
+}  // namespace orv::platform
