@@ -1,9 +1,9 @@
 #include "app/platform_services.h"
 
+#include "app/confined_helper.h"
 #include "core/diagnostics.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
-#include "platform/sandbox.h"
 #include "resources/confined_job.h"
 #include "resources/file_stamp.h"
 
@@ -19,24 +19,10 @@ bool StampWithPlatform(const std::string& path, FileStamp* stamp) {
     return true;
 }
 
-ConfinedResult RunInSandbox(const ConfinedJob& job) {
-    platform::ConfinementLimits limits;
-    limits.memory_bytes = job.memory_bytes;
-    limits.time_ms = job.time_ms;
-    const platform::ConfinedOutcome o =
-        platform::RunConfined(job.work, limits, job.output, job.capacity);
-    ConfinedResult r;
-    r.finished = o.ending == platform::ConfinedEnding::kExited;
-    r.status = o.exit_code;
-    r.produced = o.produced;
-    if (!r.finished) r.failure = o.detail;
-    return r;
-}
-
 }  // namespace
 
 void ConnectConfinedUnpacker() {
-    SetConfinedRunner(RunInSandbox);
+    SetConfinedRunner(RunConfinedJobInHelper);
 }
 
 void ConnectPlatformServices() {

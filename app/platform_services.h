@@ -5,7 +5,8 @@
 
 namespace orv {
 
-// Every program that reads a data archive calls this once before loading anything.
+// Every program that reads a data archive calls this once before loading anything (and
+// ServeConfinedJobIfAsked, app/confined_helper.h, first thing in main).
 void ConnectPlatformServices();
 
 // Only the confined unpacker (part of the above), for tests and tools that read compressed

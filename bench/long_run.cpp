@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/confined_helper.h"
 #include "app/frame.h"
 #include "app/platform_services.h"
 #include "app/run_loop.h"
@@ -686,6 +687,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 
 int main(int argc, char** argv) {
     using namespace orv;
+    ServeConfinedJobIfAsked(argc, argv);  // a helper for a confined job ends here
     Options options;
     if (!ParseOptions(argc, argv, &options)) return Usage();
     if (options.scenes.empty()) {

@@ -1,7 +1,8 @@
 // What unpacking a compressed archive entry in a confined process costs: the same entries read
 // through the programs' confined runner and through the work run in this process (the
-// difference is the process: fork, limits, filter, pipe, reaping), and an empty job while this
-// process holds more memory (fork copies the page tables, so the cost grows with the caller).
+// difference is the helper process: starting this program again, sending the job, limits,
+// filter, pipe, reaping), and an empty job while this process holds more memory (the helper is
+// spawned without copying the caller's page tables, so the cost should not grow with it).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/confined_helper.h"
 #include "app/platform_services.h"
-#include "platform/sandbox.h"
 #include "resources/archive.h"
 #include "resources/confined_job.h"
 #include "tests/support/in_process_runner.h"
@@ -63,19 +64,28 @@ BENCHMARK(BM_CompressedEntryInProcess)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
+// A job that does nothing, for the cost of the process around the work.
+constexpr uint32_t kNothingKind = orv::kFirstTestWorkKind;
+const bool kNothingAdded =
+    orv::AddConfinedWork(kNothingKind, [](const orv::ConfinedJob&, const orv::ConfinedWrite&) {
+        return 0;
+    });
+
 // An empty job while this process holds `range(0)` MiB of touched memory.
 void BM_EmptyJobWithResidentMemory(benchmark::State& state) {
     std::vector<char> held(static_cast<size_t>(state.range(0)) << 20);
     std::memset(held.data(), 1, held.size());
-    char out[1];
-    const orv::platform::ConfinedWork nothing = [](const orv::platform::ConfinedWrite&) {
-        return 0;
-    };
+    unsigned char out[1];
+    orv::ConfinedJob job;
+    job.name = "nothing";
+    job.kind = kNothingKind;
+    job.memory_bytes = 64u << 20;
+    job.time_ms = 2000;
+    job.output = out;
+    job.capacity = sizeof out;
     for (auto _ : state) {
-        const orv::platform::ConfinedOutcome o =
-            orv::platform::RunConfined(nothing, {64u << 20, 2000}, out, sizeof out);
-        if (o.ending != orv::platform::ConfinedEnding::kExited)
-            state.SkipWithError(o.detail.c_str());
+        const orv::ConfinedResult r = orv::RunConfinedJobInHelper(job);
+        if (!r.finished || !kNothingAdded) state.SkipWithError(r.failure.c_str());
     }
     benchmark::DoNotOptimize(held.data());
 }
@@ -88,3 +98,13 @@ BENCHMARK(BM_EmptyJobWithResidentMemory)
     ->UseRealTime();
 
 }  // namespace
+
+// The benchmark's main, after serving a confined job when started as the runner's helper.
+int main(int argc, char** argv) {
+    orv::ServeConfinedJobIfAsked(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -110,8 +110,8 @@ int StreamEntry(ar_archive* archive, size_t size, const ConfinedWrite& write) {
     return last_ok ? kUnpacked : kLastByteRefused;
 }
 
-// The work of the confined process: unpacks the entry at `entry_at` of `archive` (the copy made
-// before the process started), `size` bytes, and writes them out.
+// Unpacks the entry at `entry_at` of `archive` (the copy made for the job), `size` bytes, and
+// writes them out.
 int UnpackEntry(const std::vector<unsigned char>& archive, uint64_t entry_at, size_t size,
                 const ConfinedWrite& write) {
     ar_stream* stream = ar_open_memory(archive.data(), archive.size());
@@ -498,22 +498,21 @@ ExtractResult RarArchive::ExtractPacked(const ArchiveEntryInfo& e) {
                               static_cast<unsigned long long>(e.packed_size),
                               static_cast<unsigned long long>(kMaxEntrySize)));
     }
-    std::vector<unsigned char> alone;
+    ConfinedJob job;
+    job.name = e.name;
+    job.kind = static_cast<uint32_t>(ConfinedWorkKind::kUnpackRarEntry);
     uint64_t entry_at = 0;
-    if (!CopyEntryAlone(e, &alone, &entry_at)) {
+    if (!CopyEntryAlone(e, &job.input, &entry_at)) {
         return Failure(ExtractStatus::kTruncated, Format("cannot read the data of '%s'", name));
     }
+    job.parameters[0] = entry_at;
+    job.parameters[1] = n;
     ExtractResult r;
     r.data = static_cast<unsigned char*>(std::malloc(n));
     if (!r.data) {
         return Failure(ExtractStatus::kTooLarge, Format("out of memory for '%s'", name));
     }
 
-    ConfinedJob job;
-    job.name = e.name;
-    job.work = [&alone, entry_at, n](const ConfinedWrite& write) {
-        return UnpackEntry(alone, entry_at, n, write);
-    };
     job.memory_bytes = kUnpackMemoryBytes;
     job.time_ms = UnpackTimeMs(n);
     job.output = r.data;
@@ -542,6 +541,17 @@ ExtractResult RarArchive::ExtractPacked(const ArchiveEntryInfo& e) {
     }
     std::free(r.data);
     return Failure(status, problem);
+}
+
+int UnpackRarEntryWork(const ConfinedJob& job, const ConfinedWrite& write) {
+    const uint64_t entry_at = job.parameters[0];
+    const uint64_t size = job.parameters[1];
+    // The entry's header starts after the marker and the main header, and something is unpacked.
+    if (entry_at < sizeof kRarMarker || entry_at >= job.input.size() || size == 0 ||
+        size > SIZE_MAX) {
+        return kEntryRefused;
+    }
+    return UnpackEntry(job.input, entry_at, static_cast<size_t>(size), write);
 }
 
 bool RarArchive::CopyEntryAlone(const ArchiveEntryInfo& e, std::vector<unsigned char>* out,

@@ -3,8 +3,8 @@
 // The walker reads every block header once, checks its CRC and its sizes against the file, and
 // keeps the file headers (ArchiveEntryInfo) with a name index. Extraction seeks to the indexed
 // entry: stored entries are read directly; compressed ones are unpacked by libunarr in a confined
-// process, through the runner installed with SetConfinedRunner (resources/confined_job.h), and
-// refused when there is none. Everything the headers say is checked before use, so a damaged or
+// process, as a kUnpackRarEntry job for the runner installed with SetConfinedRunner
+// (resources/confined_job.h), and refused when there is none. Everything the headers say is checked before use, so a damaged or
 // forged archive gives a status, never an out-of-bounds read or an allocation beyond the limit.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "resources/archive.h"
+#include "resources/confined_job.h"
 
 namespace orv {
 
@@ -70,5 +71,11 @@ private:
 
 // The name with letters folded to upper case and '/' turned into '\': equal keys match.
 std::string FoldEntryName(const std::string& name);
+
+// The work of a ConfinedWorkKind::kUnpackRarEntry job (see there), run in the confined process:
+// unpacks the entry with libunarr and writes its bytes out. Statuses: 0 unpacked, 1 the packed
+// data could not be unpacked, 2 the library refused the last byte (its own CRC check), 3 the
+// library would not open the entry (or the job made no sense), 4 nobody reads the output.
+int UnpackRarEntryWork(const ConfinedJob& job, const ConfinedWrite& write);
 
 }  // namespace orv

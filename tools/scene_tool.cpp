@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/confined_helper.h"
 #include "app/platform_services.h"
 #include "app/settings.h"
 #include "camera/camera.h"
@@ -233,6 +234,7 @@ int RunDump(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orv::ServeConfinedJobIfAsked(argc, argv);  // a helper for a confined job ends here
     if (argc < 2) return Usage(nullptr);
     orv::ConnectPlatformServices();
     const std::string command = argv[1];

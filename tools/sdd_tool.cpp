@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/confined_helper.h"
 #include "app/platform_services.h"
 #include "resources/archive.h"
 #include "resources/rar_writer.h"
@@ -190,6 +191,7 @@ int Pack(const std::string& dir, const std::string& archive) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orv::ServeConfinedJobIfAsked(argc, argv);  // a helper for a confined job ends here
     if (argc < 2) return Usage(nullptr);
     orv::ConnectPlatformServices();
     const std::string command = argv[1];

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/confined_helper.h"
 #include "app/headless.h"
 #include "app/hosted.h"
 #include "app/platform_services.h"
@@ -274,6 +275,7 @@ int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, c
 }  // namespace
 
 int main(int argc, char** argv) {
+    orv::ServeConfinedJobIfAsked(argc, argv);  // a helper for a confined job ends here
     g_process_start = orv::platform::MonotonicSeconds();
     Options o;
     o.headless.dataDir.clear();  // empty: the Path setting

@@ -438,12 +438,57 @@ TEST(Writer, ArchivesReadBackThroughLibunarrToo) {
 
 const std::string kRar2 = kRarDir + "sharpcompress__Rar2.rar";  // three compressed entries
 
-using Work = std::function<int(const ConfinedJob& job, const ConfinedWrite& write)>;
+// Work of the tests' own kinds, which the test program's helper finds as well (registered before
+// main). Each stands in for the unpacker of one entry; some go on to do its real work.
+int RealUnpacking(const ConfinedJob& job, const ConfinedWrite& write) {
+    return FindConfinedWork(static_cast<uint32_t>(ConfinedWorkKind::kUnpackRarEntry))(job, write);
+}
+enum TestKind : uint32_t {
+    kAborts = kFirstTestWorkKind,
+    kTakesTooMuchMemory,
+    kHangs,
+    kWritesAByteMore,
+    kOpensTheFileNamedByItsInput,
+};
+const bool kTestKindsAdded =
+    AddConfinedWork(kAborts, [](const ConfinedJob&, const ConfinedWrite&) -> int { std::abort(); }) &&
+    // Believes a size from the data and never checks its allocation; with the memory it would go
+    // on and unpack the entry. (mmap, not malloc: a sanitizer's allocator ends the process itself
+    // when it gets no memory.)
+    AddConfinedWork(kTakesTooMuchMemory,
+                    [](const ConfinedJob& job, const ConfinedWrite& write) {
+                        const size_t want = job.memory_bytes + (64u << 20);
+                        char* volatile block = static_cast<char*>(mmap(
+                            nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+                        for (size_t i = 0; i < want; i += 4096) block[i] = 1;
+                        return RealUnpacking(job, write);
+                    }) &&
+    AddConfinedWork(kHangs,
+                    [](const ConfinedJob&, const ConfinedWrite&) {
+                        for (volatile unsigned long i = 0;; i = i + 1) {
+                        }
+                        return 0;
+                    }) &&
+    AddConfinedWork(kWritesAByteMore,
+                    [](const ConfinedJob& job, const ConfinedWrite& write) {
+                        const int status = RealUnpacking(job, write);
+                        write("+", 1);
+                        return status;
+                    }) &&
+    AddConfinedWork(kOpensTheFileNamedByItsInput, [](const ConfinedJob& job, const ConfinedWrite& write) {
+        const std::string path(job.input.begin(), job.input.end());
+        const int fd = open(path.c_str(), O_RDONLY);
+        const int error = errno;
+        if (fd >= 0) write("opened", 6);
+        return error == EPERM ? 0 : 1;
+    });
 
-// With the programs' runner; Sabotage gives one entry's job other work, still run confined.
+// With the programs' runner; Sabotage gives one entry's job work of another kind, still run
+// confined by the program's helper.
 class ConfinedUnpacking : public testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(kTestKindsAdded);
         ConnectConfinedUnpacker();
         ClearDiagnostics();
     }
@@ -451,14 +496,14 @@ protected:
         SetConfinedRunner(nullptr);
         SetArchivePath("data.sdd");
     }
-    static void Sabotage(const std::string& entry, Work work, uint32_t time_ms) {
+    static void Sabotage(const std::string& entry, uint32_t kind, uint32_t time_ms) {
         ConnectConfinedUnpacker();
         const ConfinedRunner real = CurrentConfinedRunner();
         SetConfinedRunner([=](const ConfinedJob& job) {
             if (job.name != entry) return real(job);
             ConfinedJob changed = job;
-            changed.work = [&job, work](const ConfinedWrite& write) { return work(job, write); };
-            changed.time_ms = time_ms;
+            changed.kind = kind;
+            if (time_ms) changed.time_ms = time_ms;
             return real(changed);
         });
     }
@@ -469,42 +514,20 @@ protected:
 TEST_F(ConfinedUnpacking, AFailingUnpackerRefusesOnlyItsEntry) {
     struct Case {
         const char* what;
-        Work work;
+        uint32_t kind;
+        uint32_t time_ms;  // 0: the reader's own
         const char* warning;
     } cases[] = {
-        {"abort", [](const ConfinedJob&, const ConfinedWrite&) -> int { std::abort(); },
-         "killed by signal"},
-        {"memory past the limit",
-         [](const ConfinedJob& job, const ConfinedWrite& write) {
-             // Believes a size from the data and never checks its allocation; with the memory
-             // it would go on and unpack the entry. (mmap, not malloc: a sanitizer's allocator
-             // ends the process itself when it gets no memory.)
-             const size_t want = job.memory_bytes + (64u << 20);
-             char* volatile block = static_cast<char*>(
-                 mmap(nullptr, want, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-             for (size_t i = 0; i < want; i += 4096) block[i] = 1;
-             return job.work(write);
-         },
-         "killed by signal"},
-        {"hang",
-         [](const ConfinedJob&, const ConfinedWrite&) {
-             for (volatile unsigned long i = 0;; i = i + 1) {
-             }
-             return 0;
-         },
-         "did not finish within 300 ms"},
-        {"more bytes than the header says",
-         [](const ConfinedJob& job, const ConfinedWrite& write) {
-             const int status = job.work(write);
-             write("+", 1);
-             return status;
-         },
+        {"abort", kAborts, 0, "killed by signal"},
+        {"memory past the limit", kTakesTooMuchMemory, 0, "killed by signal"},
+        {"hang", kHangs, 300, "did not finish within 300 ms"},
+        {"more bytes than the header says", kWritesAByteMore, 0,
          "wrote more than the 40372 bytes expected"},
     };
     SetArchivePath(kRar2);
     for (const Case& c : cases) {
         ClearDiagnostics();
-        Sabotage("jpg\\test.jpg", c.work, 300);
+        Sabotage("jpg\\test.jpg", c.kind, c.time_ms);
         MemFile f;
         EXPECT_FALSE(f.Open("jpg\\test.jpg")) << c.what;
         ASSERT_EQ(Diagnostics().size(), 1u) << c.what;
@@ -548,16 +571,11 @@ TEST_F(ConfinedUnpacking, WithoutARunnerCompressedEntriesAreRefused) {
 
 // The runner the programs install confines the work: opening a file fails.
 TEST_F(ConfinedUnpacking, TheInstalledRunnerOpensNoFile) {
-    const std::string path = kRar2;
     unsigned char out[16];
     ConfinedJob job;
     job.name = "probe";
-    job.work = [&path](const ConfinedWrite& write) {
-        const int fd = open(path.c_str(), O_RDONLY);
-        const int error = errno;
-        if (fd >= 0) write("opened", 6);
-        return error == EPERM ? 0 : 1;
-    };
+    job.kind = kOpensTheFileNamedByItsInput;
+    job.input.assign(kRar2.begin(), kRar2.end());
     job.memory_bytes = 64u << 20;
     job.time_ms = 2000;
     job.output = out;

@@ -12,8 +12,13 @@ namespace orv::test {
 
 inline ConfinedResult RunInProcess(const ConfinedJob& job) {
     ConfinedResult r;
+    const ConfinedWorkFunction work = FindConfinedWork(job.kind);
+    if (!work) {
+        r.failure = "is of a kind nobody does";
+        return r;
+    }
     bool overflow = false;
-    r.status = job.work([&](const void* bytes, size_t count) {
+    r.status = work(job, [&](const void* bytes, size_t count) {
         if (count > job.capacity - r.produced) {
             overflow = true;
             return false;
