@@ -22,6 +22,18 @@ constexpr double kFrustumHalfHeight = 40.0;
 constexpr double kFrustumNear = 80.0;
 constexpr double kFrustumFar = 5000000.0;
 
+// Multiplies the current matrix by the scene's perspective for a `width` x `height` window:
+// near 80, far 5000000, half-height 40 at the near distance and the half-width the window's
+// proportions give (53.333334922790527 on 4:3). A fixed 4:3 shape would draw every sphere as
+// a wide ellipse on a 16:9 or 16:10 screen.
+void LoadSceneFrustum(int width, int height) {
+    // The vertical extent is fixed; the horizontal one follows the window. Multiplied in double
+    // from the float proportions, a 4:3 window gets the half-width 53.333334922790527 exactly.
+    const double half_width = kFrustumHalfHeight * static_cast<double>(ViewAspect(width, height));
+    glFrustum(-half_width, half_width, -kFrustumHalfHeight, kFrustumHalfHeight, kFrustumNear,
+              kFrustumFar);
+}
+
 // Sets the brightness ramp, first remembering the ramp in force (the user's calibration or
 // night light) so that RestoreGammaRamp can put it back. Only the first call before a restore
 // reads: a later one would read our own ramp. A refused ramp still counts as set, since the
@@ -115,14 +127,6 @@ void ResizeView(int width, int height) {
     glLoadIdentity();
     LoadSceneFrustum(width, height);
     glMatrixMode(GL_MODELVIEW);
-}
-
-void LoadSceneFrustum(int width, int height) {
-    // The vertical extent is fixed; the horizontal one follows the window. Multiplied in double
-    // from the float proportions, a 4:3 window gets the half-width 53.333334922790527 exactly.
-    const double half_width = kFrustumHalfHeight * static_cast<double>(ViewAspect(width, height));
-    glFrustum(-half_width, half_width, -kFrustumHalfHeight, kFrustumHalfHeight, kFrustumNear,
-              kFrustumFar);
 }
 
 bool RestoreGammaRamp(DisplayTarget& display) {

@@ -29,12 +29,6 @@ void InitOpenGL(int width, int height, DisplayTarget* display = nullptr);
 // reads every frame). Leaves the model-view matrix current, as InitOpenGL does.
 void ResizeView(int width, int height);
 
-// Multiplies the current matrix by the scene's perspective for a `width` x `height` window:
-// near 80, far 5000000, half-height 40 at the near distance and the half-width the window's
-// proportions give (53.333334922790527 on 4:3). A fixed 4:3 shape would draw every sphere as
-// a wide ellipse on a 16:9 or 16:10 screen.
-void LoadSceneFrustum(int width, int height);
-
 // Brightness setting (0..100, larger values used as they are) to the ramp exponent:
 // 0 gives 1.5 (darker), 50 gives 1.0, 100 gives 0.5 (brighter).
 float GammaExponent(uint32_t gamma);
