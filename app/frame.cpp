@@ -44,7 +44,7 @@ void StartRun() {
     SceneRun& run = CurrentRun();
     run.speedFactor = SpeedFactorFor(CurrentSettings().speed);
     run.currentWorld = ChooseRunWorld(run.scene);
-    SceneCamera().Start();
+    run.camera.Start();
 }
 
 void RunFrame(double dt) {
@@ -55,7 +55,7 @@ void RunFrame(double dt) {
 void AdvanceScene(double dt) {
     SceneRun& run = CurrentRun();
     const double start = run.cpuClock ? run.cpuClock() : 0.0;
-    SceneCamera().Advance(run.speedFactor * dt);
+    run.camera.Advance(run.speedFactor * dt);
     // The pass lists are refilled by RenderFrame, so on the first frame they are still empty:
     // every object is drawn once before it is first updated.
     UpdateList(run.objectsBefore, dt);
@@ -87,13 +87,13 @@ void RenderFrame() {
     run.objectsAfter = *run.currentWorld->objectsAfter;
     run.mainPass = run.currentWorld->objects;
 
-    const Camera& camera = SceneCamera();
+    const Camera& camera = run.camera;
     glLoadIdentity();
     camera.ApplyView();
     PlaceLights(run.currentWorld->system);
 
-    const int width = static_cast<int>(settings.width);
-    const int height = static_cast<int>(settings.height);
+    const int width = run.viewWidth;
+    const int height = run.viewHeight;
     const FrameContext frame{camera, width, height};
     DrawList(run.objectsBefore, frame, Pass::kFirst);
     DrawList(run.mainPass, frame, Pass::kMain);
@@ -111,11 +111,11 @@ void RenderFrame() {
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
-    if (settings.showFps) DrawFrameRate(run.framesPerSecond);
+    if (settings.showFps) DrawFrameRate(run.glyphs, run.framesPerSecond);
     EndOverlay2D();
     if (settings.showClock) {
-        DrawClock(run.clockHour, run.clockMinute, run.clockSecond, settings.timeFormat12, width,
-                  height);
+        DrawClock(run.glyphs, run.clockHour, run.clockMinute, run.clockSecond,
+                  settings.timeFormat12, width, height);
     }
     glEnable(GL_BLEND);
     ++run.frameCount;

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/gl_state.h"
+#include "camera/camera.h"
+#include "overlay/overlay.h"
 #include "scene/scene.h"
 
 namespace orv {
@@ -27,6 +30,18 @@ struct SceneRun {
     World* currentWorld = nullptr;  // one of the scene's worlds
     ObjectList objectsBefore, mainPass, objectsAfter;  // the current world's, refilled each frame
     float speedFactor = 1.5f;
+    Camera camera;  // the run's one viewpoint
+
+    // The size in pixels of what the run draws into: the window as the system gave it (and as
+    // it changes under a hosted run), or the picture of a headless run. The settings' Width and
+    // Height are the display mode asked for, which the window need not match.
+    int viewWidth = 1024, viewHeight = 768;
+    // The window the frames are shown in (none for a headless run), for vertical sync and the
+    // brightness ramp.
+    DisplayTarget display;
+    // What the overlay draws with, made while loading in the run's GL context.
+    DigitGlyphs glyphs;
+    LoadingImages loadingImages;
 
     // Frame-rate counting: frames of the current period, and the count of the last period that
     // lasted just over a second (0 during the first second).

@@ -21,37 +21,32 @@ constexpr double kFrustumHalfHeight = 40.0;
 constexpr double kFrustumNear = 80.0;
 constexpr double kFrustumFar = 5000000.0;
 
-platform::Window* g_display_window = nullptr;
-
-// The ramp that was in force before ours, to be put back at the end.
-struct SavedGamma {
-    bool pending = false;  // we have set (or tried to set) a ramp since the last restore
-    bool saved = false;    // `ramp` holds the ramp read before ours
-    platform::GammaRamp ramp{};
-};
-SavedGamma g_gamma;
+// Multiplies the current matrix by the scene's perspective for a `width` x `height` window:
+// near 80, far 5000000, half-height 40 at the near distance and the half-width the window's
+// proportions give (53.333334922790527 on 4:3). A fixed 4:3 shape would draw every sphere as
+// a wide ellipse on a 16:9 or 16:10 screen.
+void LoadSceneFrustum(int width, int height) {
+    // The vertical extent is fixed; the horizontal one follows the window. Multiplied in double
+    // from the float proportions, a 4:3 window gets the half-width 53.333334922790527 exactly.
+    const double half_width = kFrustumHalfHeight * static_cast<double>(ViewAspect(width, height));
+    glFrustum(-half_width, half_width, -kFrustumHalfHeight, kFrustumHalfHeight, kFrustumNear,
+              kFrustumFar);
+}
 
 // Sets the brightness ramp, first remembering the ramp in force (the user's calibration or
 // night light) so that RestoreGammaRamp can put it back. Only the first call before a restore
 // reads: a later one would read our own ramp. A refused ramp still counts as set, since the
 // display may have taken part of it.
-void SetBrightnessRamp(float exponent) {
-    if (!g_display_window) return;
-    if (!g_gamma.pending) {
-        g_gamma.saved = g_display_window->GetGammaRamp(&g_gamma.ramp);
-        g_gamma.pending = true;
+void SetBrightnessRamp(DisplayTarget& display, float exponent) {
+    if (!display.window) return;
+    if (!display.gammaPending) {
+        display.gammaSaved = display.window->GetGammaRamp(&display.savedRamp);
+        display.gammaPending = true;
     }
-    SetGammaRamp(exponent, exponent, exponent);
+    SetGammaRamp(display, exponent, exponent, exponent);
 }
 
 }  // namespace
-
-void SetDisplayWindow(platform::Window* window) {
-    // A ramp kept for restoring belongs to the old window's display.
-    if (window != g_display_window) g_gamma = SavedGamma{};
-    g_display_window = window;
-}
-platform::Window* DisplayWindow() { return g_display_window; }
 
 float GammaExponent(uint32_t gamma) {
     return static_cast<float>(1.0 - ((static_cast<double>(gamma) - 50.0) / 50.0) * 0.5);
@@ -70,24 +65,24 @@ GammaRampTable BuildGammaRamp(float red, float green, float blue) {
     return ramp;
 }
 
-bool SetGammaRamp(float red, float green, float blue) {
-    if (!g_display_window) return false;
-    return g_display_window->SetGammaRamp(BuildGammaRamp(red, green, blue));
+bool SetGammaRamp(const DisplayTarget& display, float red, float green, float blue) {
+    if (!display.window) return false;
+    return display.window->SetGammaRamp(BuildGammaRamp(red, green, blue));
 }
 
-bool InitOpenGL() {
+void InitOpenGL(int width, int height, DisplayTarget* display) {
     const Settings& s = CurrentSettings();
     const GLenum enabled[] = {GL_ALPHA_TEST, GL_DEPTH_TEST, GL_LIGHTING, GL_LIGHT0, GL_LIGHT1,
                               GL_BLEND,      GL_TEXTURE_2D, GL_NORMALIZE};
     for (GLenum cap : enabled) glEnable(cap);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
 
-    glViewport(0, 0, static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height));
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    LoadSceneFrustum(static_cast<int>(s.width), static_cast<int>(s.height));
+    LoadSceneFrustum(width, height);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
@@ -113,23 +108,19 @@ bool InitOpenGL() {
     glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 60.0f);
     glLightf(GL_LIGHT2, GL_LINEAR_ATTENUATION, 0.006f);
 
-    if (g_display_window) g_display_window->SetSwapInterval(s.vsync ? 1 : 0);
+    if (display && display->window) display->window->SetSwapInterval(s.vsync ? 1 : 0);
 
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glLineWidth(1.0f);
     glDisable(GL_LIGHT2);
 
-    if (!s.defGamma) {
+    if (display && !s.defGamma) {
         const float e = GammaExponent(s.gamma);
-        SetBrightnessRamp(e);
+        SetBrightnessRamp(*display, e);
     }
-    return true;
 }
 
 void ResizeView(int width, int height) {
-    Settings& s = CurrentSettings();
-    s.width = static_cast<uint32_t>(width);
-    s.height = static_cast<uint32_t>(height);
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -137,19 +128,11 @@ void ResizeView(int width, int height) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void LoadSceneFrustum(int width, int height) {
-    // The vertical extent is fixed; the horizontal one follows the window. Multiplied in double
-    // from the float proportions, a 4:3 window gets the half-width 53.333334922790527 exactly.
-    const double half_width = kFrustumHalfHeight * static_cast<double>(ViewAspect(width, height));
-    glFrustum(-half_width, half_width, -kFrustumHalfHeight, kFrustumHalfHeight, kFrustumNear,
-              kFrustumFar);
-}
-
-bool RestoreGammaRamp() {
-    if (!g_gamma.pending || !g_display_window) return false;
-    g_gamma.pending = false;
-    return g_display_window->SetGammaRamp(g_gamma.saved ? g_gamma.ramp
-                                                        : BuildGammaRamp(1.0f, 1.0f, 1.0f));
+bool RestoreGammaRamp(DisplayTarget& display) {
+    if (!display.gammaPending || !display.window) return false;
+    display.gammaPending = false;
+    return display.window->SetGammaRamp(display.gammaSaved ? display.savedRamp
+                                                           : BuildGammaRamp(1.0f, 1.0f, 1.0f));
 }
 
 }  // namespace orv

@@ -36,10 +36,10 @@ bool PrepareRun(const HeadlessOptions& options, platform::HeadlessGL& gl, RunHos
     SetArchivePath(archive);
     SetDiagnosticsEcho(true);
 
-    Settings& settings = CurrentSettings();
-    settings.width = static_cast<uint32_t>(options.width);
-    settings.height = static_cast<uint32_t>(options.height);
-    settings.showFps = options.showFps;
+    CurrentSettings().showFps = options.showFps;
+    SceneRun& run = CurrentRun();
+    run.viewWidth = options.width;
+    run.viewHeight = options.height;
 
     LoadRun(host);
     StartRun(options.seed);

@@ -39,7 +39,6 @@ struct MonitorInfo {
     // The display's part of the desktop, relative to the primary display's top-left corner, so
     // the primary display's rectangle always starts at (0, 0). All zero without a monitor.
     MonitorRect rect;
-    void* window = nullptr;  // the saver's window for this record, null when there is none
 
     bool HasMonitor() const { return display >= 0; }
 };

@@ -2,7 +2,6 @@
 
 #include "app/frame.h"
 #include "app/gl_state.h"
-#include "app/settings.h"
 #include "core/progress.h"
 #include "core/random.h"
 #include "overlay/overlay.h"
@@ -13,20 +12,22 @@
 namespace orv {
 
 LoadBudget LoadRun(RunHost& host) {
-    Scene& scene = CurrentRun().scene;
-    LoadLoadingImages(scene.resources);
-    InitOpenGL();
+    SceneRun& run = CurrentRun();
+    Scene& scene = run.scene;
+    run.loadingImages = LoadLoadingImages(scene.resources);
+    InitOpenGL(run.viewWidth, run.viewHeight, &run.display);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SetLoadProgressCallback([&host] {
-        const Settings& view = CurrentSettings();
+    SetLoadProgressCallback([&host, &run] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DrawLoadingScreen(static_cast<int>(view.width), static_cast<int>(view.height));
+        DrawLoadingScreen(run.loadingImages, run.viewWidth, run.viewHeight);
         host.PresentLoadingScreen();
     });
     SceneLoadSteps steps;
-    steps.afterTextures = BuildDigitGlyphs;
-    steps.viewHeight = CurrentSettings().height;
-    const LoadBudget used = LoadSceneContent(scene, steps);
+    steps.afterTextures = [&run](const SceneResources& resources) {
+        BuildDigitGlyphs(resources, run.glyphs);
+    };
+    steps.viewHeight = static_cast<uint32_t>(run.viewHeight);
+    const LoadBudget used = LoadSceneContent(scene, run.camera, steps);
     SetLoadProgressCallback(nullptr);
     return used;
 }

@@ -26,8 +26,9 @@ class RunHost {
     virtual bool PresentFrame(uint64_t frame) = 0;
 };
 
-// Everything before the first frame that needs the GL context: the loading-screen images, the
-// fixed GL state (InitOpenGL), and the scene from the current archive, the loading screen drawn
+// Everything before the first frame that needs the GL context, for the current run at its view
+// size: the loading-screen images, the fixed GL state (InitOpenGL, with the run's display
+// window), the digit glyphs and the scene from the current archive, the loading screen drawn
 // and handed to the host after every loaded texture and object. Returns what the scene load
 // took of its limits.
 LoadBudget LoadRun(RunHost& host);

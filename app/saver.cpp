@@ -8,46 +8,28 @@
 
 #include "app/frame.h"
 #include "app/gl_state.h"
-#include "app/run_loop.h"
+#include "app/realtime_host.h"
 #include "app/saver_input.h"
 #include "app/settings.h"
 #include "core/diagnostics.h"
-#include "platform/audio.h"
-#include "platform/clock.h"
 #include "platform/process.h"
-#include "resources/gl_api.h"
-#include "resources/memfile.h"
 
 namespace orv {
 namespace {
-
-// Time between two moments on the monotonic clock.
-class PerfTimer {
-  public:
-    virtual ~PerfTimer() = default;
-    void Start() { start_ = platform::MonotonicSeconds(); }
-    double Elapsed() {
-        lastElapsed_ = platform::MonotonicSeconds() - start_;
-        return lastElapsed_;
-    }
-    double start() const { return start_; }
-
-  private:
-    double start_ = 0.0;
-    double lastElapsed_ = 0.0;
-};
 
 // What the saver changed on the desktop, put back when the run ends however it ends: normal
 // return, early failure, or (through the fault handler) a crash.
 class DesktopGuard {
   public:
-    explicit DesktopGuard(platform::Display& display) : display_(display) {
+    // `screen` is the run's display window, whose brightness ramp is put back.
+    DesktopGuard(platform::Display& display, DisplayTarget& screen)
+        : display_(display), screen_(screen) {
         active_ = this;
         platform::SetFaultHandler(LastWords);
     }
     ~DesktopGuard() {
         Restore();
-        SetDisplayWindow(nullptr);
+        screen_ = DisplayTarget{};
         platform::SetFaultHandler(nullptr);
         active_ = nullptr;
     }
@@ -59,7 +41,7 @@ class DesktopGuard {
 
     // Gamma first (it belongs to the mode in force), then the mode, then the cursor.
     void Restore() {
-        RestoreGammaRamp();
+        RestoreGammaRamp(screen_);
         if (modeSwitched_) display_.RestoreModes();
         modeSwitched_ = false;
         if (cursorHidden_) display_.ShowCursor();
@@ -72,55 +54,33 @@ class DesktopGuard {
     }
     static DesktopGuard* active_;
     platform::Display& display_;
+    DisplayTarget& screen_;
     bool modeSwitched_ = false;
     bool cursorHidden_ = false;
 };
 DesktopGuard* DesktopGuard::active_ = nullptr;
 
-// Prints start-up milestones when asked to.
-class Milestones {
+// The saver as a host of the frame loop: input from the windows ends it, and at the end the
+// desktop is put back.
+class SaverHost : public RealtimeHost {
   public:
-    Milestones(bool on, double start) : on_(on), start_(start) {}
-    bool on() const { return on_; }
-    void Mark(const char* what) {
-        if (!on_) return;
-        std::fprintf(stderr, "orvello: %.3f s: %s\n", platform::MonotonicSeconds() - start_, what);
-    }
-
-  private:
-    bool on_;
-    double start_;
-};
-
-// The saver as a host of the frame loop: real time, input from the windows, buffer swaps.
-class SaverHost : public RunHost {
-  public:
-    SaverHost(platform::Display& display, platform::Window& main, Milestones& milestones)
-        : display_(display),
-          main_(main),
-          milestones_(milestones),
+    SaverHost(platform::Display& display, platform::Window& main, const SaverOptions& options,
+              DesktopGuard& desktop)
+        : RealtimeHost(main, options, Figures::kEveryMinute),
+          display_(display),
+          desktop_(desktop),
           input_(CurrentSettings().mouseExit) {}
 
-    void PresentLoadingScreen() override {
-        glFinish();
-        main_.Swap();
-        if (!loadingShown_) milestones_.Mark("first loading-screen frame shown");
-        loadingShown_ = true;
-    }
-
-    void StartClocks() {
-        frameTimer_.Start();
+    void BeforeFirstFrame() override {
         periodsSeen_ = CurrentRun().ratePeriodsClosed;
+        CentreCursor();
     }
-    double frameTimerStart() const { return frameTimer_.start(); }
 
-    void CentreCursor() { main_.WarpCursor(main_.width() / 2, main_.height() / 2); }
-
-    bool KeepRunning() override {
-        if (platform::StopRequested()) return false;
+    bool ModeKeepsRunning() override {
         platform::Event event;
         while (display_.PollEvent(&event)) {
-            if (event.window == main_.id()) input_.OnEvent(event, main_.width(), main_.height());
+            if (event.window == window_.id())
+                input_.OnEvent(event, window_.width(), window_.height());
         }
         const uint32_t periods = CurrentRun().ratePeriodsClosed;
         if (periods != periodsSeen_) {
@@ -133,82 +93,22 @@ class SaverHost : public RunHost {
         return !ends;
     }
 
-    double NextFrameTime() override {
-        const double dt = frameTimer_.Elapsed();
-        frameTimer_.Start();
-        return dt;
-    }
-
-    void ClockTime(int* hour, int* minute, int* second) override {
-        platform::LocalTimeOfDay(hour, minute, second);
-    }
-
-    bool PresentFrame(uint64_t frame) override {
-        main_.Swap();
-        // A GL error is a fault of ours: counted, and reported with the run's figures.
-        while (glGetError() != GL_NO_ERROR) ++glErrors_;
-        frames_ = frame;
-        if (frame == 1) {
-            milestones_.Mark("first scene frame shown");
-            reportStart_ = platform::MonotonicSeconds();
-            reportFrames_ = 0;
-        } else if (milestones_.on()) {
-            ++reportFrames_;
-            const double now = platform::MonotonicSeconds();
-            if (now - reportStart_ >= 60.0) {
-                Report(now);
-                reportStart_ = now;
-                reportFrames_ = 0;
-            }
-        }
-        return true;
-    }
-
-    // The run's figures so far, on stderr.
-    void Report(double now) const {
-        std::fprintf(stderr,
-                     "orvello: %llu frames, %.1f frames/s over the last %.0f s, resident memory "
-                     "%.1f MiB, %llu GL errors\n",
-                     static_cast<unsigned long long>(frames_),
-                     reportFrames_ / std::max(now - reportStart_, 1e-9), now - reportStart_,
-                     platform::ResidentBytes() / (1024.0 * 1024.0),
-                     static_cast<unsigned long long>(glErrors_));
-    }
-    void ReportEnd() const {
-        if (milestones_.on() && frames_ > 0) Report(platform::MonotonicSeconds());
-    }
+    // The gamma ramp, the display mode and the cursor.
+    void PutBack() override { desktop_.Restore(); }
 
   private:
+    void CentreCursor() { window_.WarpCursor(window_.width() / 2, window_.height() / 2); }
+
     platform::Display& display_;
-    platform::Window& main_;
-    Milestones& milestones_;
+    DesktopGuard& desktop_;
     SaverInput input_;
-    PerfTimer frameTimer_;
     uint32_t periodsSeen_ = 0;
-    bool loadingShown_ = false;
-    uint64_t frames_ = 0, glErrors_ = 0;
-    double reportStart_ = 0.0;
-    uint64_t reportFrames_ = 0;
 };
 
 }  // namespace
 
-void StartMusic(platform::MusicPlayer& player, MemFile& file) {
+int RunSaver(const SaverApp& app, platform::Display& display, const SaverOptions& options) {
     const Settings& settings = CurrentSettings();
-    if (!settings.enableMusic) return;
-    if (!file.Open("music.ogg")) {
-        Warn("music.ogg", 0, "no music: the entry cannot be read");
-        return;
-    }
-    std::string error;
-    if (!player.Start(file.data(), file.size(), settings.volume, &error)) {
-        Warn("music.ogg", 0, "no music: %s", error.c_str());
-    }
-}
-
-int RunSaver(SaverApp& app, platform::Display& display, const SaverOptions& options) {
-    Milestones milestones(options.verbose, options.processStart);
-    Settings& settings = CurrentSettings();
     SetDiagnosticsEcho(true);  // what is wrong with the content goes to stderr
     const std::vector<platform::DisplayInfo> displays = display.Displays();
 
@@ -228,7 +128,8 @@ int RunSaver(SaverApp& app, platform::Display& display, const SaverOptions& opti
     // Declared before the guard, so that the guard puts the gamma ramp back while the window it
     // belongs to still exists.
     std::vector<std::unique_ptr<platform::Window>> windows;
-    DesktopGuard desktop(display);
+    SceneRun& run = CurrentRun();
+    DesktopGuard desktop(display, run.display);
     platform::CatchStopSignals();
     const MonitorInfo& main_info = app.monitors.records[main_record];
     if (!settings.useDesktop) {
@@ -248,7 +149,7 @@ int RunSaver(SaverApp& app, platform::Display& display, const SaverOptions& opti
 
     platform::Window* main = nullptr;
     for (uint32_t i = 0; i < app.monitors.count; ++i) {
-        MonitorInfo& record = app.monitors.records[i];
+        const MonitorInfo& record = app.monitors.records[i];
         if (!record.HasMonitor()) continue;
         const platform::DisplayInfo& info = displays[static_cast<size_t>(record.display)];
         platform::WindowOptions window_options;
@@ -270,47 +171,25 @@ int RunSaver(SaverApp& app, platform::Display& display, const SaverOptions& opti
             std::fprintf(stderr, "orvello: cannot open a window: %s\n", error.c_str());
             return 1;
         }
-        record.window = window.get();
         if (window_options.openGL) main = window.get();
         windows.push_back(std::move(window));
     }
-    milestones.Mark("windows open");
+    MarkMilestone(options, "windows open");
 
     // The drawing follows the window the system really gave us.
-    settings.width = static_cast<uint32_t>(main->width());
-    settings.height = static_cast<uint32_t>(main->height());
+    run.viewWidth = main->width();
+    run.viewHeight = main->height();
     // The black windows first, the scene's last, so that it keeps the keyboard.
     for (auto& window : windows) {
         if (window.get() != main) window->Show(false);
     }
     main->Show(true);
     main->MakeCurrent();
-    SetDisplayWindow(main);
+    run.display = DisplayTarget{main};
 
-    SaverHost host(display, *main, milestones);
-    LoadRun(host);
-    milestones.Mark("scene loaded");
-
-    platform::MusicPlayer music;
-    MemFile music_file;
-    StartMusic(music, music_file);
-
-    host.StartClocks();
-    // Every run flies another path: the generator is seeded from the clock.
-    StartRun(static_cast<uint32_t>(static_cast<uint64_t>(host.frameTimerStart() * 1e9)));
-    if (!CurrentRun().currentWorld) {
-        std::fprintf(stderr,
-                     "orvello: warning: the archive has no world; the screen stays black\n");
-    }
-    host.CentreCursor();
-    RunLoop(host);
-    host.ReportEnd();
-
-    // Stop point: the music, then the gamma ramp, then the scene.
-    music.Stop();
-    desktop.Restore();
-    CurrentRun() = SceneRun{};
-    return 0;
+    SaverHost host(display, *main, options, desktop);
+    return RunRealtime(host,
+                       "orvello: warning: the archive has no world; the screen stays black\n");
 }
 
 }  // namespace orv

@@ -504,7 +504,7 @@ public:
         ForEachObject(CurrentRun().scene, [&](const SceneObject& o) {
             if (!check.failed()) CheckObject(o, check);
         });
-        if (!check.failed()) CheckCamera(SceneCamera(), check);
+        if (!check.failed()) CheckCamera(CurrentRun().camera, check);
         if (check.failed()) {
             ++figures_.nonFiniteFrames;
             if (figures_.firstNonFinite.empty()) {
@@ -558,10 +558,12 @@ void CountScene(const Scene& scene, RunFigures& figures) {
     });
 }
 
-bool RunScene(const std::string& archive, double seconds, uint32_t seed, RunFigures& figures) {
+bool RunScene(const std::string& archive, int width, int height, double seconds, uint32_t seed,
+              RunFigures& figures) {
     SetArchivePath(archive);
     CurrentRun() = SceneRun{};
-    SceneCamera() = Camera{};
+    CurrentRun().viewWidth = width;
+    CurrentRun().viewHeight = height;
     ClearDiagnostics();
     LongRunHost host(seconds, seed, figures);
 
@@ -700,8 +702,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     Settings& settings = CurrentSettings();
-    settings.width = static_cast<uint32_t>(options.width);
-    settings.height = static_cast<uint32_t>(options.height);
     settings.showClock = true;
     settings.showFps = true;
     SetDiagnosticsEcho(true);
@@ -734,7 +734,8 @@ int main(int argc, char** argv) {
             if (!WriteGeneratedScene(demo, *source, archive)) return 1;
         }
         RunFigures figures;
-        const bool ran = RunScene(archive, options.minutes * 60.0, options.seed, figures);
+        const bool ran = RunScene(archive, options.width, options.height, options.minutes * 60.0,
+                                  options.seed, figures);
         if (source->objects) std::remove(archive.c_str());
         all_passed = all_passed && ran && Passed(figures);
         PrintFigures(name.c_str(), figures, i + 1 == options.scenes.size());

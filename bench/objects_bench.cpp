@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/gl_state.h"
-#include "app/settings.h"
 #include "camera/camera.h"
 #include "core/diagnostics.h"
 #include "core/random.h"
@@ -269,9 +268,7 @@ bool StartPicture(benchmark::State& state, orv::platform::HeadlessGL& gl, orv::C
         state.SkipWithError(gl.error().c_str());
         return false;
     }
-    orv::CurrentSettings().width = 320;
-    orv::CurrentSettings().height = 240;
-    orv::InitOpenGL();
+    orv::InitOpenGL(320, 240);
     camera.eye = camera.position = orv::Vec3(0.0f, 0.0f, 60000.0f);
     glLoadIdentity();
     camera.ApplyView();

@@ -92,9 +92,4 @@ void Camera::Advance(double d) {
     up = Vec3(m.at(0, 2), m.at(1, 2), m.at(2, 2));
 }
 
-Camera& SceneCamera() {
-    static Camera camera;
-    return camera;
-}
-
 }  // namespace orv

@@ -37,9 +37,6 @@ private:
     void ShiftKeys();
 };
 
-// The process's one camera.
-Camera& SceneCamera();
-
 }  // namespace orv
 
 namespace orv {

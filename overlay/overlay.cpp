@@ -16,11 +16,6 @@ constexpr int kGlyphCount = 13;
 constexpr float kGlyphSize = 40.0f;
 constexpr float kGlyphAdvance = 28.0f;  // 0.7 of a glyph
 
-GLuint g_first_glyph = 0;
-uint32_t g_atlas = 0;
-uint32_t g_load_image = 0;
-uint32_t g_sign_image = 0;
-
 // An orthographic `width` x `height` screen over the whole view.
 void Begin2D(double width, double height, int view_width, int view_height) {
     glDisable(GL_DEPTH_TEST);
@@ -82,16 +77,16 @@ void BeginPixel2D(int view_width, int view_height) {
 }
 void EndPixel2D() { End2D(); }
 
-void BuildDigitGlyphs(const SceneResources& resources) {
-    g_atlas = 0;
-    resources.FindTextureId("textures\\c.jpg", &g_atlas);
-    if (g_first_glyph == 0) g_first_glyph = glGenLists(kGlyphCount);
-    if (g_first_glyph == 0) return;
-    glBindTexture(GL_TEXTURE_2D, g_atlas);
+void BuildDigitGlyphs(const SceneResources& resources, DigitGlyphs& glyphs) {
+    glyphs.atlas = 0;
+    resources.FindTextureId("textures\\c.jpg", &glyphs.atlas);
+    if (glyphs.firstList == 0) glyphs.firstList = glGenLists(kGlyphCount);
+    if (glyphs.firstList == 0) return;
+    glBindTexture(GL_TEXTURE_2D, glyphs.atlas);
     for (int i = 0; i < kGlyphCount; ++i) {
         const float u = static_cast<float>(i % 4) / 4.0f;
         const float v = static_cast<float>(i / 4) / 4.0f;
-        glNewList(g_first_glyph + i, GL_COMPILE);
+        glNewList(glyphs.firstList + i, GL_COMPILE);
         glBegin(GL_QUADS);
         glTexCoord2f(u, 1 - v - 0.25f);
         glVertex2f(0, 0);
@@ -107,14 +102,14 @@ void BuildDigitGlyphs(const SceneResources& resources) {
     }
 }
 
-void DrawDigits(int32_t x, int32_t y, const char* text) {
+void DrawDigits(const DigitGlyphs& glyphs, int32_t x, int32_t y, const char* text) {
     glTranslatef(static_cast<float>(x), static_cast<float>(y), 0);
-    if (g_first_glyph == 0) return;
+    if (glyphs.firstList == 0) return;
     for (const char* p = text; *p; ++p) {
         // Only the 13 glyph characters have lists; anything else would call an unrelated list.
         const int cell = *p - '0';
         if (cell < 0 || cell >= kGlyphCount) continue;
-        glCallList(g_first_glyph + cell);
+        glCallList(glyphs.firstList + cell);
     }
 }
 
@@ -136,8 +131,8 @@ std::string ClockText(int hour, int minute, int second, bool twelve_hour) {
     return text;
 }
 
-void DrawClock(int hour, int minute, int second, bool twelve_hour, int view_width,
-               int view_height) {
+void DrawClock(const DigitGlyphs& glyphs, int hour, int minute, int second, bool twelve_hour,
+               int view_width, int view_height) {
     BeginOverlay2D(view_width, view_height);
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
@@ -145,41 +140,43 @@ void DrawClock(int hour, int minute, int second, bool twelve_hour, int view_widt
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_ALWAYS, 0);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, g_atlas);
+    glBindTexture(GL_TEXTURE_2D, glyphs.atlas);
     glColor4f(1, 1, 1, 1);
     const std::string text = ClockText(hour, minute, second, twelve_hour);
     glEnable(GL_BLEND);
     // Placed from the right edge, so that it stays in the corner on wide views.
     glTranslated(OverlayWidth(view_width, view_height) - kClockFromRight, 0.0, 0.0);
-    DrawDigits(0, 2, text.c_str());
+    DrawDigits(glyphs, 0, 2, text.c_str());
     EndOverlay2D();
 }
 
-void DrawFrameRate(int32_t count) {
+void DrawFrameRate(const DigitGlyphs& glyphs, int32_t count) {
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glColor4f(1, 1, 1, 1);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, g_atlas);
+    glBindTexture(GL_TEXTURE_2D, glyphs.atlas);
     char text[16];
     std::snprintf(text, sizeof text, "%d", static_cast<int>(count));
-    DrawDigits(4, 558, text);
+    DrawDigits(glyphs, 4, 558, text);
 }
 
-void LoadLoadingImages(SceneResources& resources) {
-    g_load_image = resources.LoadStandaloneImage("load.jpg");
-    g_sign_image = resources.LoadStandaloneImage("sign.jpg");
+LoadingImages LoadLoadingImages(SceneResources& resources) {
+    LoadingImages images;
+    images.load = resources.LoadStandaloneImage("load.jpg");
+    images.sign = resources.LoadStandaloneImage("sign.jpg");
+    return images;
 }
 
-void DrawLoadingScreen(int view_width, int view_height) {
+void DrawLoadingScreen(const LoadingImages& images, int view_width, int view_height) {
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, g_sign_image);
+    glBindTexture(GL_TEXTURE_2D, images.sign);
     BeginOverlay2D(view_width, view_height);
     glColor4f(1, 1, 1, 1);
     const float centre = static_cast<float>(OverlayWidth(view_width, view_height) / 2.0);
     CentredQuad(centre, 350, 110, 110);
-    glBindTexture(GL_TEXTURE_2D, g_load_image);
+    glBindTexture(GL_TEXTURE_2D, images.load);
     CentredQuad(centre, 140, 100, 100);
     EndOverlay2D();
 }

@@ -5,8 +5,6 @@ namespace orv::platform {
 
 // Seconds from an arbitrary start, monotonic.
 double MonotonicSeconds();
-// Process CPU time in seconds (all threads).
-double ProcessCpuSeconds();
 // CPU time of the calling thread in seconds.
 double ThreadCpuSeconds();
 // The current local time of day.

@@ -26,8 +26,6 @@ bool OpenInBrowser(const std::string& url);
 // program can end through its ordinary shutdown (the desktop's state put back) and exit 0.
 void CatchStopSignals();
 bool StopRequested();
-// Sets the flag as a signal would (tests, and a host that wants to end the run).
-void RequestStop();
 
 // Calls `last_words` once when the process is about to die of a fault (SIGSEGV, SIGBUS, SIGFPE,
 // SIGILL, SIGABRT), then lets the signal do what it does by default. It runs inside the signal

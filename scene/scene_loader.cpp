@@ -5,13 +5,12 @@
 
 namespace orv {
 
-LoadBudget LoadSceneContent(Scene& scene, const SceneLoadSteps& steps) {
+LoadBudget LoadSceneContent(Scene& scene, Camera& camera, const SceneLoadSteps& steps) {
     ScopedLoadBudget budget(steps.limits);
     scene.resources.LoadTextures("texture.txt");
     if (steps.afterTextures) steps.afterTextures(scene.resources);
     scene.resources.LoadBuiltinGeometry();
 
-    Camera& camera = SceneCamera();
     camera.position = Vec3(0.0f, 0.0f, 1500.0f);
     camera.look = Vec3(0.0f, 0.0f, -1.0f);
     camera.up = Vec3(0.0f, 1.0f, 0.0f);

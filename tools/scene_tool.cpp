@@ -162,11 +162,17 @@ int RunDump(int argc, char** argv) {
     }
 
     orv::ClearDiagnostics();
+    // Loaded as the saver loads it, glyphs included, so that every texture and list gets the
+    // name it has in the saver.
+    orv::DigitGlyphs glyphs;
     orv::SceneLoadSteps load_steps;
-    load_steps.afterTextures = orv::BuildDigitGlyphs;
+    load_steps.afterTextures = [&glyphs](const orv::SceneResources& resources) {
+        orv::BuildDigitGlyphs(resources, glyphs);
+    };
     load_steps.viewHeight = orv::CurrentSettings().height;
     orv::Scene scene;
-    orv::LoadSceneContent(scene, load_steps);
+    orv::Camera camera;
+    orv::LoadSceneContent(scene, camera, load_steps);
     orv::World* world = nullptr;
     if (world_name) {
         world = orv::FindWorld(scene.worlds, world_name);

@@ -15,8 +15,6 @@ double Seconds(clockid_t clock) {
 
 double MonotonicSeconds() { return Seconds(CLOCK_MONOTONIC); }
 
-double ProcessCpuSeconds() { return Seconds(CLOCK_PROCESS_CPUTIME_ID); }
-
 double ThreadCpuSeconds() { return Seconds(CLOCK_THREAD_CPUTIME_ID); }
 
 void LocalTimeOfDay(int* hour, int* minute, int* second) {

@@ -122,8 +122,6 @@ void CatchStopSignals() {
 
 bool StopRequested() { return g_stop != 0; }
 
-void RequestStop() { g_stop = 1; }
-
 void SetFaultHandler(void (*last_words)()) {
     g_last_words = last_words;
     struct sigaction action {};

@@ -108,7 +108,6 @@ void ExpectTable(const char* what, const std::vector<DisplayReport>& displays,
         const MonitorInfo& r = table.records[i];
         EXPECT_EQ(r.display, expected[i].display) << what << ", record " << i;
         EXPECT_EQ(r.rect, expected[i].rect) << what << ", record " << i;
-        EXPECT_EQ(r.window, nullptr);
     }
 }
 

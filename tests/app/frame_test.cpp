@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(gl_.ok()) << gl_.error();
         test::StartOneWorldRun(env_, world_, {&first_}, {&main_}, {&post_});
-        BuildDigitGlyphs(SceneResources{});
+        BuildDigitGlyphs(SceneResources{}, CurrentRun().glyphs);
     }
     void TearDown() override { CurrentRun() = SceneRun{}; }
 
@@ -69,10 +69,10 @@ TEST_F(FrameTest, FirstFrameDrawsBeforeAnyUpdateThenPassesInOrder) {
                                               "draw first", "draw main", "draw post"}));
 }
 
-TEST_F(FrameTest, EveryDrawSeesTheSceneCameraAndTheViewSize) {
+TEST_F(FrameTest, EveryDrawSeesTheRunsCameraAndTheViewSize) {
     RunFrame(1.0 / 60);
     for (const Probe* probe : {&first_, &main_, &post_}) {
-        EXPECT_EQ(probe->camera, &SceneCamera()) << probe->tag_;
+        EXPECT_EQ(probe->camera, &CurrentRun().camera) << probe->tag_;
         EXPECT_EQ(probe->width, 64) << probe->tag_;
         EXPECT_EQ(probe->height, 48) << probe->tag_;
     }

@@ -37,24 +37,25 @@ TEST(GammaRamp, ExponentsAndEntries) {
 
 TEST(GammaRamp, AppliedOnlyWhenDefGammaIsOff) {
     test::FakeWindow window;
-    SetDisplayWindow(&window);
+    DisplayTarget display{&window};
     platform::HeadlessGL gl(16, 16);
     ASSERT_TRUE(gl.ok());
     Settings& s = CurrentSettings();
     s.defGamma = true;
-    InitOpenGL();
+    InitOpenGL(16, 16, &display);
     EXPECT_TRUE(window.gammaRamps.empty());
     s.defGamma = false;
     s.gamma = 100;
-    InitOpenGL();
+    InitOpenGL(16, 16, &display);
     ASSERT_EQ(window.gammaRamps.size(), 1u);
     EXPECT_EQ(window.gammaRamps[0][255], 65407);
+    InitOpenGL(16, 16);
+    EXPECT_EQ(window.gammaRamps.size(), 1u) << "a headless set-up leaves every ramp alone";
     window.acceptsGamma = false;
-    EXPECT_FALSE(SetGammaRamp(1, 1, 1)) << "a refused ramp is reported";
+    EXPECT_FALSE(SetGammaRamp(display, 1, 1, 1)) << "a refused ramp is reported";
     s.defGamma = true;
     s.gamma = 50;
-    SetDisplayWindow(nullptr);
-    EXPECT_FALSE(SetGammaRamp(1, 1, 1)) << "no window, no ramp";
+    EXPECT_FALSE(SetGammaRamp(DisplayTarget{}, 1, 1, 1)) << "no window, no ramp";
 }
 
 // The brightness ramp replaces whatever the display had (a calibration, a night light); the
@@ -88,48 +89,44 @@ TEST(GammaRamp, RestoreLoadsTheRampInForceBeforeOurs) {
         window.acceptsGamma = c.accepts;
         s.defGamma = c.defGamma;
         s.gamma = 100;
-        SetDisplayWindow(c.window ? &window : nullptr);
-        for (int i = 0; i < c.inits; ++i) InitOpenGL();
-        SetDisplayWindow(&window);
+        DisplayTarget display{c.window ? &window : nullptr};
+        for (int i = 0; i < c.inits; ++i) InitOpenGL(16, 16, &display);
+        display.window = &window;
         const size_t ours = window.gammaRamps.size();
         EXPECT_EQ(ours, c.defGamma || !c.window ? 0u : static_cast<size_t>(c.inits));
 
-        EXPECT_EQ(RestoreGammaRamp(), c.restores == 1 && c.accepts);
+        EXPECT_EQ(RestoreGammaRamp(display), c.restores == 1 && c.accepts);
         ASSERT_EQ(window.gammaRamps.size(), ours + c.restores);
         if (c.restores) {
             EXPECT_TRUE(window.gammaRamps.back() == c.restored);
         }
         EXPECT_EQ(window.gammaReads, c.restores) << "read once, before the first ramp of ours";
-        EXPECT_FALSE(RestoreGammaRamp()) << "a second restore does nothing";
+        EXPECT_FALSE(RestoreGammaRamp(display)) << "a second restore does nothing";
         EXPECT_EQ(window.gammaRamps.size(), ours + c.restores);
-        SetDisplayWindow(nullptr);
     }
     s = kept;
 }
 
 TEST(InitOpenGL, SwapIntervalFollowsVSync) {
     test::FakeWindow window;
-    SetDisplayWindow(&window);
+    DisplayTarget display{&window};
     platform::HeadlessGL gl(16, 16);
     ASSERT_TRUE(gl.ok());
     Settings& s = CurrentSettings();
     const bool vsync = s.vsync;
     s.vsync = true;
-    InitOpenGL();
+    InitOpenGL(16, 16, &display);
     s.vsync = false;
-    InitOpenGL();
+    InitOpenGL(16, 16, &display);
+    InitOpenGL(16, 16);
     EXPECT_EQ(window.swapIntervals, (std::vector<int>{1, 0}));
     s.vsync = vsync;
-    SetDisplayWindow(nullptr);
 }
 
 TEST(InitOpenGL, FixedState) {
     platform::HeadlessGL gl(64, 48);
     ASSERT_TRUE(gl.ok());
-    Settings& s = CurrentSettings();
-    s.width = 64;
-    s.height = 48;
-    ASSERT_TRUE(InitOpenGL());
+    InitOpenGL(64, 48);
     for (GLenum cap : {GL_ALPHA_TEST, GL_DEPTH_TEST, GL_LIGHTING, GL_LIGHT1, GL_BLEND,
                        GL_TEXTURE_2D, GL_NORMALIZE})
         EXPECT_TRUE(glIsEnabled(cap)) << std::hex << cap;
@@ -165,7 +162,7 @@ TEST(InitOpenGL, FrustumTakesItsWidthFromTheWindow) {
     glGetDoublev(GL_PROJECTION_MATRIX, fixed);
 
     const struct {
-        uint32_t width, height;
+        int width, height;
         double halfWidth;  // at the near distance
     } cases[] = {
         {1024, 768, 53.333334922790527},  // 4:3
@@ -175,13 +172,9 @@ TEST(InitOpenGL, FrustumTakesItsWidthFromTheWindow) {
         {1280, 1024, 50.0},               // 5:4
         {1680, 1050, 64.0},               // 16:10
     };
-    Settings& s = CurrentSettings();
-    const Settings kept = s;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-        s.width = c.width;
-        s.height = c.height;
-        InitOpenGL();
+        InitOpenGL(c.width, c.height);
         GLdouble p[16];
         glGetDoublev(GL_PROJECTION_MATRIX, p);
         EXPECT_NEAR(p[0], 80.0 / c.halfWidth, 1e-6);
@@ -192,31 +185,25 @@ TEST(InitOpenGL, FrustumTakesItsWidthFromTheWindow) {
             for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], fixed[i]) << "entry " << i;
         }
     }
-    s = kept;
 }
 
-// A window resized under the run: the settings' size, the viewport and the frustum all become
-// those InitOpenGL would have set at the new size, and the model-view matrix is current again.
+// A window resized under the run: the viewport and the frustum become those InitOpenGL would
+// have set at the new size, the model-view matrix is current again, and the settings (the
+// display mode asked for) stay as they were.
 TEST(ResizeView, GivesTheStateOfTheNewSize) {
     platform::HeadlessGL gl(16, 16);
     ASSERT_TRUE(gl.ok());
-    Settings& s = CurrentSettings();
-    const Settings kept = s;
-    s.width = 640;
-    s.height = 480;
-    InitOpenGL();
-    s.width = 1280;
-    s.height = 720;
-    InitOpenGL();
+    const Settings& s = CurrentSettings();
+    const uint32_t mode_width = s.width, mode_height = s.height;
+    InitOpenGL(640, 480);
+    InitOpenGL(1280, 720);
     GLdouble fresh[16];
     glGetDoublev(GL_PROJECTION_MATRIX, fresh);
 
-    s.width = 640;
-    s.height = 480;
-    InitOpenGL();
+    InitOpenGL(640, 480);
     ResizeView(1280, 720);
-    EXPECT_EQ(s.width, 1280u);
-    EXPECT_EQ(s.height, 720u);
+    EXPECT_EQ(s.width, mode_width);
+    EXPECT_EQ(s.height, mode_height);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 1280);
@@ -227,7 +214,6 @@ TEST(ResizeView, GivesTheStateOfTheNewSize) {
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
-    s = kept;
 }
 
 // The width and height in pixels of everything lit in the picture.
@@ -251,17 +237,13 @@ void LitExtent(const platform::HeadlessGL& gl, int* width, int* height) {
 // the scene's frustum and under the private frustum of the objects hung around the eye.
 TEST(InitOpenGL, SphereStraightAheadIsRoundOnAWideView) {
     const struct { int width, height; } views[] = {{320, 180}, {240, 180}};  // 16:9, 4:3
-    Settings& s = CurrentSettings();
-    const Settings kept = s;
     for (const auto& v : views) {
         platform::HeadlessGL gl(v.width, v.height);
         ASSERT_TRUE(gl.ok());
-        s.width = static_cast<uint32_t>(v.width);
-        s.height = static_cast<uint32_t>(v.height);
         for (bool env : {false, true}) {
             SCOPED_TRACE(testing::Message()
                          << v.width << "x" << v.height << (env ? ", env frustum" : ""));
-            InitOpenGL();
+            InitOpenGL(v.width, v.height);
             glDisable(GL_LIGHTING);
             glDisable(GL_TEXTURE_2D);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -281,7 +263,6 @@ TEST(InitOpenGL, SphereStraightAheadIsRoundOnAWideView) {
             EXPECT_NEAR(width, height, 1) << "round, not a wide ellipse";
         }
     }
-    s = kept;
 }
 
 }  // namespace

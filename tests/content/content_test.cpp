@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "camera/camera.h"
 #include "core/diagnostics.h"
 #include "objects/mesh.h"
 #include "objects/object_kinds.h"
@@ -50,7 +51,8 @@ protected:
         SetArchivePath(ORVELLO_DEMO_ARCHIVE);
         ClearDiagnostics();
         scene_ = new Scene;
-        LoadSceneContent(*scene_);
+        Camera camera;
+        LoadSceneContent(*scene_, camera);
         diagnostics_ = Diagnostics();
     }
     static void TearDownTestSuite() {

@@ -31,20 +31,23 @@ protected:
     // Loads the scene and starts a run, as the saver does before its first frame.
     void Start() {
         Settings& s = CurrentSettings();
-        s.width = kWidth;
-        s.height = kHeight;
         s.showClock = true;
         s.showFps = true;
         SetArchivePath(ORVELLO_DEMO_ARCHIVE);
-        InitOpenGL();
-        // A fresh process: the generator in its start state while loading, the camera new.
+        InitOpenGL(kWidth, kHeight);
+        // A fresh process: the generator in its start state while loading, the run (and its
+        // camera) new.
         SeedRandom(1);
-        SceneCamera() = Camera{};
         CurrentRun() = SceneRun{};
+        SceneRun& run = CurrentRun();
+        run.viewWidth = kWidth;
+        run.viewHeight = kHeight;
         SceneLoadSteps steps;
-        steps.afterTextures = BuildDigitGlyphs;
+        steps.afterTextures = [&run](const SceneResources& resources) {
+            BuildDigitGlyphs(resources, run.glyphs);
+        };
         steps.viewHeight = kHeight;
-        LoadSceneContent(CurrentRun().scene, steps);
+        LoadSceneContent(run.scene, run.camera, steps);
         SeedRandom(1);
         StartRun();
         ASSERT_NE(CurrentRun().currentWorld, nullptr);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/gl_state.h"
-#include "app/settings.h"
 #include "camera/camera.h"
 #include "core/math3d.h"
 #include "objects/scene_object.h"
@@ -42,10 +41,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(gl_.ok()) << gl_.error();
-        Settings& s = CurrentSettings();
-        s.width = kWidth;
-        s.height = kHeight;
-        InitOpenGL();
+        InitOpenGL(kWidth, kHeight);
     }
 
     // Clears colour to `rgb` (0 to 1 each) and depth to `depth`.

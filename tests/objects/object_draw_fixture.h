@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/gl_state.h"
-#include "app/settings.h"
 #include "camera/camera.h"
 #include "core/portable.h"
 #include "core/random.h"
@@ -32,14 +31,10 @@ class DrawFixture : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(gl_.ok()) << gl_.error();
-        saved_ = CurrentSettings();
-        CurrentSettings().width = static_cast<uint32_t>(width_);
-        CurrentSettings().height = static_cast<uint32_t>(height_);
-        InitOpenGL();
+        InitOpenGL(width_, height_);
         SeedRandom(1);
         PlaceCamera({0, 0, 400}, {0, 0, -1}, {0, 1, 0});
     }
-    void TearDown() override { CurrentSettings() = saved_; }
 
     void PlaceCamera(const Vec3& eye, const Vec3& look, const Vec3& up) {
         camera_.position = eye;
@@ -126,9 +121,6 @@ class DrawFixture : public ::testing::Test {
     platform::HeadlessGL gl_;
     int width_, height_;
     Camera camera_;
-
-  private:
-    Settings saved_;
 };
 
 }  // namespace orv::test

@@ -294,7 +294,7 @@ TEST_F(ParticleDraw, LeavesTheRestStateButLightingAndAlphaTestAfterLineAndCirc) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        InitOpenGL();
+        InitOpenGL(kWidth, kHeight);
         ParticleSystem system;
         system.mode = c.mode;
         system.CreateParticles(c.count);

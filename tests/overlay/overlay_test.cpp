@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/gl_state.h"
-#include "app/settings.h"
 #include "platform/headless_gl.h"
 #include "resources/gl_api.h"
 #include "resources/scene_resources.h"
@@ -58,11 +57,8 @@ class OverlayPixels : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gl_.ok()) << gl_.error();
-        Settings& s = CurrentSettings();
-        s.width = 200;
-        s.height = 150;
-        InitOpenGL();
-        BuildDigitGlyphs(SceneResources{});
+        InitOpenGL(200, 150);
+        BuildDigitGlyphs(SceneResources{}, glyphs_);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     // Lit pixels in a column range (overlay units converted to pixels) of the picture.
@@ -73,12 +69,13 @@ protected:
         return false;
     }
     platform::HeadlessGL gl_{200, 150};
+    DigitGlyphs glyphs_;
 };
 
 TEST_F(OverlayPixels, ClockAtBottomRightAndRateAtTopLeft) {
-    DrawClock(13, 7, 9, true, 200, 150);  // 9 glyphs from x = 525 to 525 + 8*28 + 40 = 789
+    DrawClock(glyphs_, 13, 7, 9, true, 200, 150);  // 9 glyphs from x = 525 to 525 + 8*28 + 40 = 789
     BeginOverlay2D(200, 150);
-    DrawFrameRate(42);
+    DrawFrameRate(glyphs_, 42);
     EndOverlay2D();
     gl_.Finish();
     const auto px = gl_.ReadColor();
@@ -107,16 +104,14 @@ TEST(OverlayLayout, ClockAndRateKeepTheirCornersAndShapeOnAnyProportions) {
         SCOPED_TRACE(testing::Message() << v.width << "x" << v.height);
         platform::HeadlessGL gl(v.width, v.height);
         ASSERT_TRUE(gl.ok()) << gl.error();
-        Settings& s = CurrentSettings();
-        s.width = static_cast<uint32_t>(v.width);
-        s.height = static_cast<uint32_t>(v.height);
-        InitOpenGL();
-        BuildDigitGlyphs(SceneResources{});
+        InitOpenGL(v.width, v.height);
+        DigitGlyphs glyphs;
+        BuildDigitGlyphs(SceneResources{}, glyphs);
         const double unit = v.height / 600.0;  // pixels per overlay unit, either way
         const double right = OverlayWidth(v.width, v.height) * unit;
 
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        DrawClock(13, 7, 9, true, v.width, v.height);  // 9 glyphs, 8 x 28 + 40 = 264 units
+        DrawClock(glyphs, 13, 7, 9, true, v.width, v.height);  // 9 glyphs, 8 x 28 + 40 = 264 units
         gl.Finish();
         Box clock = LitBox(gl);
         EXPECT_NEAR(clock.right, right - 11 * unit, 1.0) << "11 units from the right edge";
@@ -126,7 +121,7 @@ TEST(OverlayLayout, ClockAndRateKeepTheirCornersAndShapeOnAnyProportions) {
 
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         BeginOverlay2D(v.width, v.height);
-        DrawFrameRate(8);
+        DrawFrameRate(glyphs, 8);
         EndOverlay2D();
         gl.Finish();
         Box rate = LitBox(gl);
@@ -156,7 +151,7 @@ TEST_F(OverlayPixels, ModesRestoreTheStateTheySwitchOff) {
 
 TEST_F(OverlayPixels, CharactersWithoutAGlyphAreSkipped) {
     BeginOverlay2D(200, 150);
-    DrawDigits(0, 0, "A/=?~ ");  // codes outside '0'..'<' must not call foreign lists
+    DrawDigits(glyphs_, 0, 0, "A/=?~ ");  // codes outside '0'..'<' must not call foreign lists
     EndOverlay2D();
     gl_.Finish();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

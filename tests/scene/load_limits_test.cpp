@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "camera/camera.h"
 #include "core/diagnostics.h"
 #include "objects/particle_system.h"
 #include "platform/headless_gl.h"
@@ -76,7 +77,8 @@ protected:
         ClearDiagnostics();
         SceneLoadSteps steps;
         steps.limits = limits;
-        LoadSceneContent(scene_, steps);
+        Camera camera;
+        LoadSceneContent(scene_, camera, steps);
     }
     // The warnings about `entry` (at `line`, unless it is -1) that contain `fragment`.
     static int Warnings(const std::string& entry, int line, const std::string& fragment) {
