@@ -4,8 +4,8 @@
 
 #include "app/frame.h"
 #include "app/gl_state.h"
+#include "app/loading_screen.h"
 #include "app/settings.h"
-#include "core/progress.h"
 #include "core/random.h"
 #include "overlay/overlay.h"
 #include "resources/scene_resources.h"
@@ -18,7 +18,7 @@ LoadBudget LoadRun(RunHost& host) {
     LoadLoadingImages(scene.resources);
     InitOpenGL();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SetLoadProgressCallback([&host] {
+    const LoadingScreen loading([&host] {
         const Settings& view = CurrentSettings();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         DrawLoadingScreen(static_cast<int>(view.width), static_cast<int>(view.height));
@@ -28,7 +28,6 @@ LoadBudget LoadRun(RunHost& host) {
     steps.afterTextures = BuildDigitGlyphs;
     steps.viewHeight = CurrentSettings().height;
     const LoadBudget used = LoadSceneContent(scene, steps);
-    SetLoadProgressCallback(nullptr);
     return used;
 }
 

@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "core/services.h"
+
 namespace orv {
 
 // Hands output bytes back from the work; false once nobody reads them any more.
@@ -36,10 +38,7 @@ struct ConfinedResult {
     std::string failure;    // why it did not finish: "was killed by signal 11 (...)", ...
 };
 
-using ConfinedRunner = std::function<ConfinedResult(const ConfinedJob& job)>;
-
-// Installs the runner for confined work; an empty one refuses all such work.
-void SetConfinedRunner(ConfinedRunner runner);
-const ConfinedRunner& CurrentConfinedRunner();
+// The runner is the services table's runConfined (core/services.h); with none, such work is
+// refused.
 
 }  // namespace orv
