@@ -12,7 +12,9 @@ LoadingScreen::LoadingScreen(std::function<void()> show)
     g_current = this;
 }
 
-LoadingScreen::~LoadingScreen() { g_current = previous_; }
+LoadingScreen::~LoadingScreen() {
+    g_current = previous_;
+}
 
 void ShowLoadingProgress() {
     if (g_current && g_current->show_) g_current->show_();

@@ -10,7 +10,9 @@ Services& Table() {
 
 }  // namespace
 
-const Services& EngineServices() { return Table(); }
+const Services& EngineServices() {
+    return Table();
+}
 
 Services InstallServices(const Services& services) {
     const Services previous = Table();

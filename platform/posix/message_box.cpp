@@ -7,7 +7,9 @@ namespace {
 MessageBoxHook g_hook = nullptr;
 }
 
-void WriteMessageLine(const char* line) { std::fprintf(stderr, "%s\n", line ? line : ""); }
+void WriteMessageLine(const char* line) {
+    std::fprintf(stderr, "%s\n", line ? line : "");
+}
 
 bool ShowMessageDialog(const char* text, const char* caption) {
     if (!g_hook) return false;

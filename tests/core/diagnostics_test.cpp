@@ -19,10 +19,18 @@ std::vector<std::string>& Received() {
 void Receive(const Report& report) {
     const char* kind = "";
     switch (report.kind) {
-        case ReportKind::kNotice: kind = "notice"; break;
-        case ReportKind::kWarning: kind = "warning"; break;
-        case ReportKind::kError: kind = "error"; break;
-        case ReportKind::kAlert: kind = "alert"; break;
+        case ReportKind::kNotice:
+            kind = "notice";
+            break;
+        case ReportKind::kWarning:
+            kind = "warning";
+            break;
+        case ReportKind::kError:
+            kind = "error";
+            break;
+        case ReportKind::kAlert:
+            kind = "alert";
+            break;
     }
     Received().push_back(std::string(kind) + "|" + ReportLine(report));
 }
@@ -32,7 +40,8 @@ TEST(ReportLine, EachKindReadsAsTheProgramPrintsIt) {
         Report report;
         const char* line;
     } cases[] = {
-        {{ReportKind::kWarning, "bad value", "objs.txt", 12, ""}, "orvello: objs.txt:12: bad value"},
+        {{ReportKind::kWarning, "bad value", "objs.txt", 12, ""},
+         "orvello: objs.txt:12: bad value"},
         {{ReportKind::kWarning, "bad value", "objs.txt", 0, ""}, "orvello: objs.txt: bad value"},
         {{ReportKind::kWarning, "too many", "", 0, ""}, "orvello: too many"},
         {{ReportKind::kWarning, "no entry", "", 3, ""}, "orvello: :3: no entry"},
