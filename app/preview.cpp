@@ -1,12 +1,11 @@
 #include "app/preview.h"
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "app/settings.h"
 #include "app/startup.h"
-#include "platform/message_box.h"
+#include "core/diagnostics.h"
 #include "platform/process.h"
 
 namespace orv {
@@ -16,8 +15,7 @@ namespace {
 platform::Picture LoadPreviewPicture() {
     platform::Picture picture;
     if (!ReadDataPicture(kPreviewPictureFile, &picture)) {
-        std::fprintf(stderr, "orvello: no %s in the data folder; the preview stays black\n",
-                     kPreviewPictureFile);
+        ReportError("no %s in the data folder; the preview stays black", kPreviewPictureFile);
     }
     return picture;
 }
@@ -33,10 +31,10 @@ int RunPreview(const SaverApp& app, platform::Display* display) {
                                             &error);
     }
     if (!window) {
-        std::fprintf(stderr, "orvello: preview: %s\n", error.c_str());
+        ReportError("preview: %s", error.c_str());
         // A dialog as well, where there is a display to show it on: the panel's user sees it.
         platform::UseDialogsForMessages(display != nullptr);
-        platform::ShowMessageBox("Cannot creat window!", "ERROR");
+        Alert("Cannot creat window!", "ERROR");
         platform::UseDialogsForMessages(false);
         return 1;
     }

@@ -2,7 +2,7 @@
 
 #include "app/frame.h"
 #include "app/gl_state.h"
-#include "core/progress.h"
+#include "app/loading_screen.h"
 #include "core/random.h"
 #include "overlay/overlay.h"
 #include "resources/gl_api.h"
@@ -17,7 +17,7 @@ LoadBudget LoadRun(RunHost& host) {
     run.loadingImages = LoadLoadingImages(scene.resources);
     InitOpenGL(run.viewWidth, run.viewHeight, &run.display);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SetLoadProgressCallback([&host, &run] {
+    const LoadingScreen loading([&host, &run] {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         DrawLoadingScreen(run.loadingImages, run.viewWidth, run.viewHeight);
         host.PresentLoadingScreen();
@@ -28,7 +28,6 @@ LoadBudget LoadRun(RunHost& host) {
     };
     steps.viewHeight = static_cast<uint32_t>(run.viewHeight);
     const LoadBudget used = LoadSceneContent(scene, run.camera, steps);
-    SetLoadProgressCallback(nullptr);
     return used;
 }
 

@@ -1,10 +1,12 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "app/hosted.h"
 #include "app/monitors.h"
 #include "app/settings.h"
 #include "app/settings_store.h"
@@ -16,26 +18,27 @@
 namespace orv {
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
+namespace fs = std::filesystem;
+
+bool HoldsArchive(const fs::path& folder) {
+    return platform::IsRegularFile((folder / "data.sdd").string());
 }
 
-bool HoldsArchive(const std::string& folder) {
-    return platform::IsRegularFile(folder + "/data.sdd");
+// Whether `path` lies inside `folder` (lexically: both are taken as written).
+bool IsInside(const fs::path& path, const fs::path& folder) {
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
 }
 
 }  // namespace
 
 std::string DefaultDataFolder() {
-    const std::string exe = platform::ExecutablePath();
-    const std::string build_dir = ORVELLO_BUILD_DIR;
-    if (!exe.empty() && exe.compare(0, build_dir.size() + 1, build_dir + "/") == 0 &&
-        HoldsArchive(ORVELLO_BUILD_DATA_DIR))
+    const fs::path exe = platform::ExecutablePath();
+    if (!exe.empty() && IsInside(exe, ORVELLO_BUILD_DIR) && HoldsArchive(ORVELLO_BUILD_DATA_DIR))
         return ORVELLO_BUILD_DATA_DIR;
     if (!exe.empty()) {
-        const std::string beside = FolderOf(FolderOf(exe)) + "/share/orvello";
-        if (HoldsArchive(beside)) return beside;
+        const fs::path beside = exe.parent_path().parent_path() / "share" / "orvello";
+        if (HoldsArchive(beside)) return beside.string();
     }
     return ORVELLO_INSTALLED_DATA_DIR;
 }
@@ -45,8 +48,8 @@ bool ReadDataPicture(const char* file, platform::Picture* picture) {
     for (const std::string& folder : folders) {
         if (folder.empty()) continue;
         std::string error;
-        if (ReadPng(folder + "/" + file, &picture->width, &picture->height, &picture->rgb,
-                    &error))
+        if (ReadPng((fs::path(folder) / file).string(), &picture->width, &picture->height,
+                    &picture->rgb, &error))
             return true;
     }
     *picture = platform::Picture{};
@@ -70,6 +73,16 @@ void LoadUserSettings(platform::Display* display) {
     }
     defaults.dataPath = DefaultDataFolder();
     LoadSettings(*UserSettingsStore(), defaults, &CurrentSettings());
+}
+
+bool RootRunWindow(uint64_t* id, std::string* problem) {
+    *id = platform::kRootWindow;
+    const char* given = std::getenv("XSCREENSAVER_WINDOW");
+    if (!given || !*given) return true;
+    if (ParseWindowId(given, id)) return true;
+    *id = platform::kRootWindow;
+    *problem = std::string("XSCREENSAVER_WINDOW is not a window id: '") + given + "'";
+    return false;
 }
 
 Startup InitApp(SaverApp& app, const std::string& data_override) {
@@ -109,9 +122,7 @@ Startup InitApp(SaverApp& app, const std::string& data_override) {
     // The archive is named by an absolute path, taken before the change of directory: a
     // relative data folder ("--data build/content") means the one seen from where we started.
     std::error_code error;
-    const std::filesystem::path folder = settings.path[0]
-                                             ? std::filesystem::absolute(settings.path, error)
-                                             : std::filesystem::path();
+    const fs::path folder = settings.path[0] ? fs::absolute(settings.path, error) : fs::path();
     platform::ChangeDirectory(settings.path);
     SetArchivePath(folder.empty() ? "data.sdd" : (folder / "data.sdd").string());
     return startup;

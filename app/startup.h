@@ -2,6 +2,7 @@
 // desktop's mode when UseDesktop is on, and the data folder.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,11 @@ std::unique_ptr<platform::SettingsStore> UserSettingsStore();
 // Loads the user's settings into CurrentSettings() (defaults from the primary display and
 // DefaultDataFolder()). Reports damaged settings once, on stderr.
 void LoadUserSettings(platform::Display* display);
+
+// The window --root draws into: the one $XSCREENSAVER_WINDOW names (a screen-saver daemon sets
+// it to the window it made for us), else the root window. False, with `problem` saying why,
+// when the variable is set but names no window.
+bool RootRunWindow(uint64_t* id, std::string* problem);
 
 // What the desktop modes start with.
 struct Startup {

@@ -47,7 +47,7 @@ void ExtractAll(benchmark::State& state) {
 void BM_CompressedEntryConfined(benchmark::State& state) {
     orv::ConnectConfinedUnpacker();
     ExtractAll(state);
-    orv::SetConfinedRunner(nullptr);
+    orv::InstallServices({});
 }
 BENCHMARK(BM_CompressedEntryConfined)
     ->DenseRange(0, 3)
@@ -55,9 +55,10 @@ BENCHMARK(BM_CompressedEntryConfined)
     ->UseRealTime();
 
 void BM_CompressedEntryInProcess(benchmark::State& state) {
-    orv::SetConfinedRunner(orv::test::RunInProcess);
+    orv::Services services;
+    services.runConfined = orv::test::RunInProcess;
+    const orv::ScopedServices in_process(services);
     ExtractAll(state);
-    orv::SetConfinedRunner(nullptr);
 }
 BENCHMARK(BM_CompressedEntryInProcess)
     ->DenseRange(0, 3)

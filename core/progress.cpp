@@ -1,17 +1,11 @@
 #include "core/progress.h"
 
-namespace orv {
-namespace {
-LoadProgressCallback& Callback() {
-    static LoadProgressCallback callback;
-    return callback;
-}
-}  // namespace
+#include "core/services.h"
 
-void SetLoadProgressCallback(LoadProgressCallback callback) { Callback() = std::move(callback); }
+namespace orv {
 
 void ReportLoadProgress() {
-    if (Callback()) Callback()();
+    if (const auto progress = EngineServices().loadProgress) progress();
 }
 
 }  // namespace orv

@@ -1,15 +1,10 @@
 // Loading progress. Loaders call ReportLoadProgress() after each loaded texture and each scene
-// object; the saver points it at its loading screen, tools leave it unset or count calls.
+// object; it reaches the table's loadProgress entry (core/services.h), through which the program
+// shows its loading screen. Tools leave the entry empty or count calls.
 #pragma once
-
-#include <functional>
 
 namespace orv {
 
-using LoadProgressCallback = std::function<void()>;
-
-// Sets the callback (an empty one turns reporting off).
-void SetLoadProgressCallback(LoadProgressCallback callback);
 void ReportLoadProgress();
 
 }  // namespace orv

@@ -9,11 +9,6 @@
 namespace orv {
 namespace {
 
-ConfinedRunner& Runner() {
-    static ConfinedRunner runner;
-    return runner;
-}
-
 // The kinds of work the engine does in confinement, and who does them.
 struct WorkEntry {
     ConfinedWorkKind kind;
@@ -54,13 +49,6 @@ constexpr size_t kAtVersion = 4, kAtHeaderSize = 8, kAtKind = 12, kAtTime = 16, 
 static_assert(kAtParameters + 8 * kConfinedJobParameters == kConfinedJobHeaderSize);
 
 }  // namespace
-
-void SetConfinedRunner(ConfinedRunner runner) {
-    Runner() = std::move(runner);
-}
-const ConfinedRunner& CurrentConfinedRunner() {
-    return Runner();
-}
 
 ConfinedWorkFunction FindConfinedWork(uint32_t kind) {
     for (const WorkEntry& w : kWork) {

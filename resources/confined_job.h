@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "core/services.h"
+
 namespace orv {
 
 // Kinds of confined work. The numbers travel in the job's header: a number, once given, keeps
@@ -53,11 +55,8 @@ struct ConfinedResult {
     std::string failure;    // why it did not finish: "was killed by signal 11 (...)", ...
 };
 
-using ConfinedRunner = std::function<ConfinedResult(const ConfinedJob& job)>;
-
-// Installs the runner for confined work; an empty one refuses all such work.
-void SetConfinedRunner(ConfinedRunner runner);
-const ConfinedRunner& CurrentConfinedRunner();
+// The runner is the services table's runConfined (core/services.h); with none, such work is
+// refused.
 
 // ---- the work --------------------------------------------------------------------------------
 

@@ -4,15 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
-namespace orv {
-namespace {
-FileStampFunction g_stamp = nullptr;
-}
+#include "core/services.h"
 
-void SetFileStampFunction(FileStampFunction stamp) { g_stamp = stamp; }
+namespace orv {
 
 bool StampFile(const std::string& path, FileStamp* stamp) {
-    return g_stamp ? g_stamp(path, stamp) : StampFilePortably(path, stamp);
+    const auto platform_stamp = EngineServices().stampFile;
+    return platform_stamp ? platform_stamp(path, stamp) : StampFilePortably(path, stamp);
 }
 
 bool StampFilePortably(const std::string& path, FileStamp* stamp) {

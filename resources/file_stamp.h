@@ -1,10 +1,10 @@
 // Noticing that a file read earlier has changed: the archive keeps its index of entries while the
 // file's stamp stays the same.
 //
-// How a file is stamped is the operating system's business, so the program installs the best
-// stamp its platform offers at start-up (size, nanosecond modification time and file identity on
-// POSIX, so a file replaced by another of the same size and time is noticed too). Until then a
-// portable stamp (size and modification time) is used.
+// How a file is stamped is the operating system's business, so the program puts the best stamp
+// its platform offers in the services table at start-up (core/services.h: size, nanosecond
+// modification time and file identity on POSIX, so a file replaced by another of the same size
+// and time is noticed too). Until then a portable stamp (size and modification time) is used.
 #pragma once
 
 #include <cstdint>
@@ -23,13 +23,8 @@ struct FileStamp {
     bool operator!=(const FileStamp& o) const { return !(*this == o); }
 };
 
-// False when `path` is not a regular file that can be examined.
-using FileStampFunction = bool (*)(const std::string& path, FileStamp* stamp);
-
-// Installs the platform's stamp; null goes back to the portable one.
-void SetFileStampFunction(FileStampFunction stamp);
-
-// Stamps `path` with the installed function, else with StampFilePortably.
+// Stamps `path` with the services table's stampFile, else with StampFilePortably. False when
+// `path` is not a regular file that can be examined.
 bool StampFile(const std::string& path, FileStamp* stamp);
 
 // Size and modification time through std::filesystem; identity stays 0.

@@ -1,6 +1,6 @@
-// How the texture loaders open archive entries. Normally through MemFile::Open (the data
-// archive); tests and tools may install a source of their own so that images and lists can be
-// served from memory.
+// How the texture loaders open archive entries, and what they tell the user about a picture they
+// cannot load. Entries are opened through MemFile::Open (the data archive) unless tests and tools
+// install a source of their own so that images and lists can be served from memory.
 #pragma once
 
 #include <functional>
@@ -17,5 +17,12 @@ void SetImageEntrySource(ImageEntrySource source);
 
 // Opens an entry for the texture loaders through the installed source.
 bool OpenImageEntry(MemFile& file, const char* entry_name);
+
+// A picture that cannot be loaded, whatever the cause, gives the user an alert and a warning
+// naming the entry with the cause; the alert comes first. These are the alerts of the two
+// common causes, captioned "Error": "ARCH:Can't load JPG file: ENTRY" when the entry cannot be
+// read, "Can't load JPG file: ENTRY" when its data is refused. `format` is "JPG" or "TGA".
+void AlertEntryUnreadable(const char* format, const char* entry_name);
+void AlertPictureRefused(const char* format, const char* entry_name);
 
 }  // namespace orv

@@ -194,6 +194,7 @@ bool DecodeJpegFile(const MemFile& file, DecodedImage& image) {
     s->data = file.data();
     s->size = file.size();
     if (!DecodeSession(s)) {
+        AlertPictureRefused("JPG", file.name());
         Warn(file.name(), 0, "JPEG image not decoded: %s", s->message);
         return false;
     }
@@ -208,8 +209,7 @@ bool DecodeJpeg(const char* entry_name, DecodedImage& image) {
     image = DecodedImage{};
     MemFile file;
     if (!OpenImageEntry(file, entry_name)) {
-        const std::string text = std::string("ARCH:Can't load JPG file: ") + entry_name;
-        Alert(text.c_str(), "Error");
+        AlertEntryUnreadable("JPG", entry_name);
         Warn(entry_name, 0, "cannot open JPEG image");
         return false;
     }

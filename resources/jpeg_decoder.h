@@ -22,13 +22,14 @@ struct DecodedImage {
 };
 
 // Decodes the archive entry `entry_name` to RGB. Greyscale pictures are widened to RGB; CMYK
-// and YCCK pictures are refused. When the entry cannot be opened, shows
-// "ARCH:Can't load JPG file: <entry>" (caption "Error"). Every other failure, and the first
-// decoder warning of a picture (corrupt or truncated data), is a warning naming the entry;
-// nothing else reaches the user.
+// and YCCK pictures are refused. A picture that cannot be loaded alerts the user and gives a
+// warning naming the entry with the cause (resources/image_source.h): the alert is
+// "ARCH:Can't load JPG file: ENTRY" when the entry cannot be opened, else
+// "Can't load JPG file: ENTRY" (caption "Error"). A picture decoded in part (data cut inside
+// the scan) loads, with a warning for the decoder's first complaint.
 bool DecodeJpeg(const char* entry_name, DecodedImage& image);
 
-// Decodes an entry that is already open (the file's name is used in warnings).
+// Decodes an entry that is already open (the file's name is used in the alert and warning).
 bool DecodeJpegFile(const MemFile& file, DecodedImage& image);
 
 }  // namespace orv

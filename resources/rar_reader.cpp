@@ -485,7 +485,7 @@ ExtractResult RarArchive::ExtractPacked(const ArchiveEntryInfo& e) {
                               " for an empty entry",
                               name, e.crc));
     }
-    const ConfinedRunner& run = CurrentConfinedRunner();
+    const auto run = EngineServices().runConfined;
     if (!run) {
         return Failure(ExtractStatus::kUnpackerFailed,
                        Format("'%s' is compressed, and this program has no confined unpacker to "

@@ -3,9 +3,10 @@
 // The walker reads every block header once, checks its CRC and its sizes against the file, and
 // keeps the file headers (ArchiveEntryInfo) with a name index. Extraction seeks to the indexed
 // entry: stored entries are read directly; compressed ones are unpacked by libunarr in a confined
-// process, as a kUnpackRarEntry job for the runner installed with SetConfinedRunner
-// (resources/confined_job.h), and refused when there is none. Everything the headers say is checked before use, so a damaged or
-// forged archive gives a status, never an out-of-bounds read or an allocation beyond the limit.
+// process, as a kUnpackRarEntry job (resources/confined_job.h) for the runner of the services
+// table (core/services.h), and refused when there is none. Everything the headers say is
+// checked before use, so a damaged or forged archive gives a status, never an out-of-bounds
+// read or an allocation beyond the limit.
 #pragma once
 
 #include <cstddef>

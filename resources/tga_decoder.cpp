@@ -147,9 +147,15 @@ bool IsGrey(int type) {
     return type == 3 || type == 11;
 }
 
-bool Refuse(const char* entry, TgaImage& image, const char* what) {
+// The alert and the warning of a refused picture (resources/image_source.h). `alert` names a
+// cause the user is told about in its own words, captioned "TGA".
+bool Refuse(const char* entry, TgaImage& image, const char* what, const char* alert = nullptr) {
     image.pixels.clear();
     image.bytesPerPixel = 0;
+    if (alert)
+        Alert(alert, "TGA");
+    else
+        AlertPictureRefused("TGA", entry);
     Warn(entry, 0, "TGA image refused: %s", what);
     return false;
 }
@@ -191,13 +197,12 @@ bool DecodeTgaFile(MemFile& file, TgaImage& image) {
         }
     } else {
         std::snprintf(why, sizeof why, "unsupported image type %d", type);
-        return Refuse(entry, image, why);
+        return Refuse(entry, image, why, "Unsupported image type.");
     }
 
     if (depth != 8 && depth != 16 && depth != 24 && depth != 32) {
-        Alert("Unsupported image depth.", "TGA");
         std::snprintf(why, sizeof why, "unsupported image depth %d", depth);
-        return Refuse(entry, image, why);
+        return Refuse(entry, image, why, "Unsupported image depth.");
     }
     const bool pair_ok = IsTrueColor(type) ? depth != 8 : depth == 8;
     if (!pair_ok) {
@@ -245,6 +250,7 @@ bool DecodeTga(const char* entry_name, TgaImage& image) {
     image = TgaImage{};
     MemFile file;
     if (!OpenImageEntry(file, entry_name)) {
+        AlertEntryUnreadable("TGA", entry_name);
         Warn(entry_name, 0, "cannot open TGA image");
         return false;
     }

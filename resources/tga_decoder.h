@@ -31,11 +31,13 @@ struct TgaImage {
 };
 
 // Decodes the archive entry `entry_name`. On failure the image holds no pixels and the result
-// is false; a depth other than 8, 16, 24 or 32 also shows "Unsupported image depth.", every
-// other refusal is a warning naming the entry.
+// is false, and the user is alerted and a warning names the entry with the cause
+// (resources/image_source.h). The alert is "Unsupported image depth." for a depth other than
+// 8, 16, 24 or 32 and "Unsupported image type." for a type other than 1-3 and 9-11 (caption
+// "TGA"), else "ARCH:Can't load TGA file: ENTRY" or "Can't load TGA file: ENTRY".
 bool DecodeTga(const char* entry_name, TgaImage& image);
 
-// Decodes an entry that is already open (the file's name is used in warnings).
+// Decodes an entry that is already open (the file's name is used in the alert and warning).
 bool DecodeTgaFile(MemFile& file, TgaImage& image);
 
 // The decoded pixels as R, G, B, A bytes, rows in the same order; empty when there are none.

@@ -7,7 +7,7 @@
 
 #include "app/settings_store.h"
 #include "app/startup.h"
-#include "platform/message_box.h"
+#include "core/diagnostics.h"
 #include "platform/process.h"
 
 namespace orv {
@@ -336,12 +336,11 @@ int RunConfigDialog(platform::Display* display, uint64_t parent) {
     };
     services.openUrl = [](const std::string& url) {
         if (!platform::OpenInBrowser(url))
-            std::fprintf(stderr, "orvello: cannot open %s: no web browser (xdg-open)\n",
-                         url.c_str());
+            ReportError("cannot open %s: no web browser (xdg-open)", url.c_str());
     };
     services.reportError = [](const std::string& text) {
         platform::UseDialogsForMessages(true);
-        platform::ShowMessageBox(text.c_str(), "Orvello");
+        Alert(text.c_str(), "Orvello");
         platform::UseDialogsForMessages(false);
     };
 
@@ -351,10 +350,8 @@ int RunConfigDialog(platform::Display* display, uint64_t parent) {
     std::string error;
     const platform::DialogTemplate layout = ConfigDialogTemplate(&picture);
     if (platform::RunDialog(layout, dialog, parent, &error) < 0) {
-        std::fprintf(stderr,
-                     "orvello: cannot show the settings dialog: %s\n"
-                     "  The settings are kept in %s\n",
-                     error.c_str(), store->Location().c_str());
+        ReportError("cannot show the settings dialog: %s\n  The settings are kept in %s",
+                    error.c_str(), store->Location().c_str());
         return 1;
     }
     return dialog.saveFailed() ? 1 : 0;

@@ -7,7 +7,6 @@
 // one table: --render and --bench run the saver offscreen (pictures, figures), the others adjust
 // a run.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -24,6 +23,7 @@
 #include "app/settings_store.h"
 #include "app/startup.h"
 #include "core/command_options.h"
+#include "core/diagnostics.h"
 #include "platform/clock.h"
 #include "resources/archive.h"
 #include "ui/config_dialog.h"
@@ -200,13 +200,13 @@ int RunHeadless(Options& o) {
 // A display to draw on and an archive that opens; false after saying what is missing.
 bool ReadyToDraw(const orv::Startup& startup, const char* what) {
     if (!startup.display) {
-        std::fprintf(stderr, "orvello: cannot %s: %s\n", what, startup.displayError.c_str());
+        orv::ReportError("cannot %s: %s", what, startup.displayError.c_str());
         return false;
     }
     std::string why;
     const std::string archive = orv::ArchivePath();
     if (!orv::ArchiveOpens(archive, &why)) {
-        std::fprintf(stderr, "orvello: cannot open %s: %s\n", archive.c_str(), why.c_str());
+        orv::ReportError("cannot open %s: %s", archive.c_str(), why.c_str());
         return false;
     }
     return true;
@@ -223,11 +223,8 @@ orv::SaverOptions SaverOptionsOf(const Options& o) {
 int RunInForeignWindow(const Options& o) {
     uint64_t id = o.windowId;
     if (!id && o.root) {
-        const char* given = std::getenv("XSCREENSAVER_WINDOW");
-        if (given && *given && !orv::ParseWindowId(given, &id))
-            return UsageError(std::string("XSCREENSAVER_WINDOW is not a window id: '") + given +
-                              "'");
-        if (!id) id = orv::platform::kRootWindow;
+        std::string problem;
+        if (!orv::RootRunWindow(&id, &problem)) return UsageError(problem);
     }
     orv::SaverApp app;
     orv::Startup startup = orv::InitApp(app, o.headless.dataDir);

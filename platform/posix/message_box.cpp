@@ -7,9 +7,19 @@ namespace {
 MessageBoxHook g_hook = nullptr;
 }
 
+void WriteMessageLine(const char* line) {
+    std::fprintf(stderr, "%s\n", line ? line : "");
+}
+
+bool ShowMessageDialog(const char* text, const char* caption) {
+    if (!g_hook) return false;
+    g_hook(text, caption);
+    return true;
+}
+
 void ShowMessageBox(const char* text, const char* caption) {
     std::fprintf(stderr, "orvello: %s: %s\n", caption ? caption : "", text ? text : "");
-    if (g_hook) g_hook(text, caption);
+    ShowMessageDialog(text, caption);
 }
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_hook = hook; }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/services.h"
 #include "resources/confined_job.h"
 #include "resources/crc32.h"
 #include "resources/rar_reader.h"
@@ -12,7 +13,9 @@
 // The unpacker's work runs in the fuzzer's own process, where the fuzzer and the sanitizers see
 // its faults; the programs run it confined.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    orv::SetConfinedRunner(orv::test::RunInProcess);
+    orv::Services services;
+    services.runConfined = orv::test::RunInProcess;
+    orv::InstallServices(services);
     return 0;
 }
 

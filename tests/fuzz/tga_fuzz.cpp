@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/diagnostics.h"
+#include "core/services.h"
 #include "resources/image_limits.h"
 #include "resources/memfile.h"
 #include "resources/tga_decoder.h"
@@ -11,6 +12,10 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Keeps every run quick; the size checks themselves are the same.
     orv::SetMaxImagePixels(4u << 20);
+    // A refused picture alerts the user; here that would only slow every run down.
+    orv::Services services;
+    services.report = [](const orv::Report&) {};
+    orv::InstallServices(services);
     return 0;
 }
 

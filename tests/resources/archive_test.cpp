@@ -18,6 +18,7 @@
 
 #include "app/platform_services.h"
 #include "core/diagnostics.h"
+#include "core/services.h"
 #include "resources/confined_job.h"
 #include "resources/crc32.h"
 #include "resources/file_stamp.h"
@@ -92,7 +93,7 @@ constexpr size_t kFirstHeader = 20;  // marker (7) + main header (13)
 class ThirdPartyArchives : public testing::Test {
 protected:
     void SetUp() override { ConnectConfinedUnpacker(); }
-    void TearDown() override { SetConfinedRunner(nullptr); }
+    void TearDown() override { InstallServices({}); }
 };
 
 TEST_F(ThirdPartyArchives, EntriesReadAsDocumented) {
@@ -493,19 +494,33 @@ protected:
         ClearDiagnostics();
     }
     void TearDown() override {
-        SetConfinedRunner(nullptr);
+        InstallServices({});
         SetArchivePath("data.sdd");
+    }
+    // What Sabotage changes, read by the runner it installs in front of the real one.
+    struct Plan {
+        std::string entry;
+        uint32_t kind = 0;
+        uint32_t time_ms = 0;
+        ConfinedResult (*real)(const ConfinedJob& job) = nullptr;
+    };
+    static Plan& Sabotaged() {
+        static Plan plan;
+        return plan;
     }
     static void Sabotage(const std::string& entry, uint32_t kind, uint32_t time_ms) {
         ConnectConfinedUnpacker();
-        const ConfinedRunner real = CurrentConfinedRunner();
-        SetConfinedRunner([=](const ConfinedJob& job) {
-            if (job.name != entry) return real(job);
+        Sabotaged() = {entry, kind, time_ms, EngineServices().runConfined};
+        Services services = EngineServices();
+        services.runConfined = [](const ConfinedJob& job) {
+            const Plan& plan = Sabotaged();
+            if (job.name != plan.entry) return plan.real(job);
             ConfinedJob changed = job;
-            changed.kind = kind;
-            if (time_ms) changed.time_ms = time_ms;
-            return real(changed);
-        });
+            changed.kind = plan.kind;
+            if (plan.time_ms) changed.time_ms = plan.time_ms;
+            return plan.real(changed);
+        };
+        InstallServices(services);
     }
 };
 
@@ -557,7 +572,7 @@ TEST_F(ConfinedUnpacking, DamagedPackedDataFailsInTheUnpacker) {
 
 // Tests and tools that install no runner still read stored entries; compressed ones are refused.
 TEST_F(ConfinedUnpacking, WithoutARunnerCompressedEntriesAreRefused) {
-    SetConfinedRunner(nullptr);
+    InstallServices({});
     SetArchivePath(kRar2);
     MemFile f;
     EXPECT_FALSE(f.Open("jpg\\test.jpg"));
@@ -580,7 +595,7 @@ TEST_F(ConfinedUnpacking, TheInstalledRunnerOpensNoFile) {
     job.time_ms = 2000;
     job.output = out;
     job.capacity = sizeof out;
-    const ConfinedResult r = CurrentConfinedRunner()(job);
+    const ConfinedResult r = EngineServices().runConfined(job);
     ASSERT_TRUE(r.finished) << r.failure;
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.produced, 0u);
@@ -617,17 +632,19 @@ TEST(KeptIndex, PortableStampSeesSizeAndTimeOfRegularFilesOnly) {
 TEST(KeptIndex, UsesTheInstalledStamp) {
     static bool fail;
     fail = false;
-    SetFileStampFunction([](const std::string&, FileStamp* stamp) {
+    Services services;
+    services.stampFile = [](const std::string&, FileStamp* stamp) {
         *stamp = FileStamp{1, 2, 3};  // the file never seems to change
         return !fail;
-    });
+    };
+    InstallServices(services);
     const std::string path = WriteTemp("stamped.rar", Pack({{"a.txt", ToBytes("one")}}));
     EXPECT_EQ(ListArchive(path).entries.size(), 1u);
     WriteTemp("stamped.rar", Pack({{"a.txt", ToBytes("one")}, {"b.txt", ToBytes("two")}}));
     EXPECT_EQ(ListArchive(path).entries.size(), 1u) << "same stamp, same index";
     fail = true;
     EXPECT_EQ(ListArchive(path).status, ExtractStatus::kArchiveUnreadable);
-    SetFileStampFunction(nullptr);
+    InstallServices({});
     EXPECT_EQ(ListArchive(path).entries.size(), 2u) << "the portable stamp sees the new size";
 }
 

@@ -1,5 +1,6 @@
 // A test fixture that serves archive entries from memory to the texture loaders and records
-// the warnings and alerts (the saver's message boxes) they give.
+// the warnings and alerts (the saver's message boxes) they give; the alerts are taken from the
+// report channel of the services table.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/diagnostics.h"
+#include "core/services.h"
 #include "resources/image_source.h"
 
 namespace orv::test {
@@ -28,9 +30,12 @@ class ImageEntries : public ::testing::Test {
     void SetUp() override {
         ClearDiagnostics();
         ShownMessages().clear();
-        SetAlertHandler([](const char* text, const char* caption) {
-            ShownMessages().push_back({text, caption});
-        });
+        Services services = EngineServices();
+        services.report = [](const Report& report) {
+            if (report.kind == ReportKind::kAlert)
+                ShownMessages().push_back({report.text, report.caption});
+        };
+        previous_services_ = InstallServices(services);
         SetImageEntrySource([this](MemFile& file, const char* name) {
             const auto it = entries_.find(name);
             if (it == entries_.end()) return false;
@@ -40,7 +45,7 @@ class ImageEntries : public ::testing::Test {
     }
     void TearDown() override {
         SetImageEntrySource({});
-        SetAlertHandler(nullptr);
+        InstallServices(previous_services_);
     }
 
     void Add(const std::string& name, const std::string& bytes) { entries_[name] = bytes; }
@@ -54,6 +59,7 @@ class ImageEntries : public ::testing::Test {
     }
 
     std::map<std::string, std::string> entries_;
+    Services previous_services_;
 };
 
 }  // namespace orv::test

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/platform_services.h"
 #include "resources/archive.h"
@@ -25,6 +26,10 @@ class JpegTest : public test::ImageEntries {
     bool Decode(const std::string& bytes, DecodedImage& image) {
         Add(kEntry, bytes);
         return DecodeJpeg(kEntry, image);
+    }
+    // What the user sees when kEntry's data is refused.
+    static std::vector<test::ShownMessage> RefusedMessage() {
+        return {{std::string("Can't load JPG file: ") + kEntry, "Error"}};
     }
 };
 
@@ -69,12 +74,12 @@ TEST_F(JpegTest, GreyscaleIsWidenedToRgb) {
     EXPECT_EQ(top_left[0], top_left[2]);
 }
 
-TEST_F(JpegTest, CmykIsRefusedWithAWarning) {
+TEST_F(JpegTest, CmykIsRefusedWithAWarningAndTheLoadMessage) {
     DecodedImage image;
     EXPECT_FALSE(Decode(MakeJpeg(16, 16, BlockPattern(16, 16), JpegColor::kCmyk), image));
     EXPECT_EQ(image.pixels, nullptr);
     EXPECT_NE(WarningsFor(kEntry).find("CMYK"), std::string::npos) << WarningsFor(kEntry);
-    EXPECT_TRUE(test::ShownMessages().empty());
+    EXPECT_EQ(test::ShownMessages(), RefusedMessage());
 }
 
 TEST_F(JpegTest, DamagedDataEndsThatPictureCleanly) {
@@ -97,14 +102,17 @@ TEST_F(JpegTest, DamagedDataEndsThatPictureCleanly) {
     };
     for (const Case& c : cases) {
         ClearDiagnostics();
+        test::ShownMessages().clear();
         DecodedImage image;
         EXPECT_FALSE(Decode(c.bytes, image)) << c.name;
         EXPECT_EQ(image.pixels, nullptr) << c.name;
         const std::string warnings = WarningsFor(kEntry);
         EXPECT_NE(warnings.find("not decoded"), std::string::npos) << c.name << ": " << warnings;
         EXPECT_NE(warnings.find(c.message), std::string::npos) << c.name << ": " << warnings;
+        EXPECT_EQ(test::ShownMessages(), RefusedMessage())
+            << c.name << ": the user sees the load message, libjpeg's words stay in the warning";
     }
-    EXPECT_TRUE(test::ShownMessages().empty()) << "decoder messages never reach the user";
+    test::ShownMessages().clear();
 
     // The decoder is left in a usable state: the next picture decodes.
     DecodedImage image;
@@ -119,6 +127,7 @@ TEST_F(JpegTest, DataCutInsideTheScanKeepsThePartDecodedAndWarnsOnce) {
     const std::string warnings = WarningsFor(kEntry);
     EXPECT_NE(warnings.find("Premature end"), std::string::npos) << warnings;
     EXPECT_EQ(Diagnostics().size(), 1u) << warnings;
+    EXPECT_TRUE(test::ShownMessages().empty()) << "the picture loads: nothing to alert";
 }
 
 TEST_F(JpegTest, AbsurdSizeIsRefusedBeforeDecoding) {
@@ -131,6 +140,7 @@ TEST_F(JpegTest, AbsurdSizeIsRefusedBeforeDecoding) {
     EXPECT_FALSE(Decode(bytes, image));
     EXPECT_NE(WarningsFor(kEntry).find("image size 65278x65278"), std::string::npos)
         << WarningsFor(kEntry);
+    EXPECT_EQ(test::ShownMessages(), RefusedMessage());
 }
 
 TEST_F(JpegTest, MissingEntryShowsTheLoadMessage) {
@@ -148,7 +158,7 @@ TEST(JpegFromArchive, ThirdPartyPictureDecodes) {
     ConnectConfinedUnpacker();  // the entry is compressed (RAR 2.0)
     MemFile file;
     const bool opened = file.Open("jpg\\test.jpg");
-    SetConfinedRunner(nullptr);
+    InstallServices({});
     SetArchivePath("data.sdd");
     ASSERT_TRUE(opened) << "cannot read jpg\\test.jpg from " << archive;
     DecodedImage image;

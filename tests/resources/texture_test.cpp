@@ -6,12 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/progress.h"
 #include "platform/headless_gl.h"
 #include "resources/gl_api.h"
 #include "resources/scene_resources.h"
 #include "tests/resources/image_entries.h"
 #include "tests/resources/image_fixtures.h"
+#include "tests/support/progress_counter.h"
 
 namespace orv {
 namespace {
@@ -28,14 +28,7 @@ class TextureTest : public test::ImageEntries {
     void SetUp() override {
         ImageEntries::SetUp();
         ASSERT_TRUE(gl_.ok()) << gl_.error();
-        progress_ = 0;
-        SetLoadProgressCallback([this] { ++progress_; });
     }
-    void TearDown() override {
-        SetLoadProgressCallback({});
-        ImageEntries::TearDown();
-    }
-
     void AddList(const std::string& text) { Add("texture.txt", text); }
 
     std::vector<std::string> Paths(const TextureLibrary& library) const {
@@ -53,7 +46,7 @@ class TextureTest : public test::ImageEntries {
     }
 
     platform::HeadlessGL gl_{16, 16};
-    int progress_ = 0;
+    test::ProgressCounter progress_;
 };
 
 TEST_F(TextureTest, ListLoadsEachNamedPictureInOrder) {
@@ -76,7 +69,7 @@ TEST_F(TextureTest, ListLoadsEachNamedPictureInOrder) {
     EXPECT_EQ(library[2].id, 0u) << "Jpg is neither kind";
     EXPECT_NE(library[3].id, 0u) << "TGA loads as TGA";
     EXPECT_EQ(library[4].id, 0u);
-    EXPECT_EQ(progress_, 5) << "one report per listed picture; the empty line lists none";
+    EXPECT_EQ(progress_.count(), 5) << "one report per listed picture; the empty line lists none";
     EXPECT_TRUE(test::ShownMessages().empty());
 }
 
@@ -100,11 +93,11 @@ TEST_F(TextureTest, ListGrammarEdges) {
         ClearDiagnostics();
         entries_.erase("texture.txt");
         if (std::string(c.list) != "<none>") AddList(c.list);
-        progress_ = 0;
+        progress_.Reset();
         TextureLibrary library;
         LoadTextureList(library, "texture.txt", true);
         EXPECT_EQ(library.size(), c.entries) << c.name;
-        EXPECT_EQ(progress_, static_cast<int>(c.entries)) << c.name;
+        EXPECT_EQ(progress_.count(), static_cast<int>(c.entries)) << c.name;
         const std::string warnings = WarningsFor("texture.txt");
         if (*c.warning)
             EXPECT_NE(warnings.find(c.warning), std::string::npos) << c.name << ": " << warnings;
@@ -118,7 +111,7 @@ TEST_F(TextureTest, ProgressOffReportsNothing) {
     TextureLibrary library;
     LoadTextureList(library, "texture.txt", false);
     EXPECT_EQ(library.size(), 2u);
-    EXPECT_EQ(progress_, 0);
+    EXPECT_EQ(progress_.count(), 0);
 }
 
 TEST_F(TextureTest, BadPicturesGetNoTextureAndTheListGoesOn) {
@@ -133,11 +126,13 @@ TEST_F(TextureTest, BadPicturesGetNoTextureAndTheListGoesOn) {
     ASSERT_EQ(library.size(), 5u);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(library[i].id, 0u) << library[i].path;
     EXPECT_NE(library[4].id, 0u);
-    EXPECT_EQ(progress_, 5);
+    EXPECT_EQ(progress_.count(), 5);
     EXPECT_NE(WarningsFor("textures\\bad.jpg").find("Not a JPEG file"), std::string::npos);
     const std::vector<test::ShownMessage> want = {
+        {"Can't load JPG file: textures\\bad.jpg", "Error"},
         {"ARCH:Can't load JPG file: textures\\missing.jpg", "Error"},
-        {"Unsupported image depth.", "TGA"}};
+        {"Unsupported image depth.", "TGA"},
+        {"ARCH:Can't load TGA file: textures\\missing.tga", "Error"}};
     EXPECT_EQ(test::ShownMessages(), want);
 }
 
@@ -272,7 +267,7 @@ TEST_F(TextureTest, SceneResourcesKeepTheirOwnTextures) {
     AddList("a.tga\nEND_TEXT\n");
     SceneResources loaded, other;
     loaded.LoadTextures("texture.txt");
-    EXPECT_EQ(progress_, 1);
+    EXPECT_EQ(progress_.count(), 1);
 
     uint32_t id = 0;
     ASSERT_TRUE(loaded.FindTextureId("textures\\a.tga", &id));

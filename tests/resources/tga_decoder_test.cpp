@@ -124,33 +124,37 @@ TEST_F(TgaTest, TrueColourImageSkipsAColourMapItDoesNotUse) {
 
 TEST_F(TgaTest, RefusedImages) {
     const std::string map4(12, '\x10');  // four colour-map entries
+    const char* const kDepth = "Unsupported image depth.";
+    const char* const kType = "Unsupported image type.";
     struct Case {
         const char* name;
         std::string bytes;
         const char* warning;  // part of the warning text
-        bool depth_box;       // shows "Unsupported image depth."
+        const char* alert;    // the alert's own words (caption "TGA"), else null for the
+                              // common "Can't load TGA file: ENTRY" (caption "Error")
     } cases[] = {
         {"16-bit colour map", TgaHeader(0, 1, 1, 2, 16, 1, 1, 8) + "mapp" + Zeros(1),
-         "24-bit colour map", false},
+         "24-bit colour map", nullptr},
         {"colour-mapped without a map", TgaHeader(0, 0, 1, 0, 0, 1, 1, 8) + Zeros(1),
-         "24-bit colour map", false},
-        {"depth 15", TgaHeader(0, 0, 2, 0, 0, 1, 1, 15) + Zeros(2), "depth 15", true},
-        {"depth 0", TgaHeader(0, 0, 3, 0, 0, 1, 1, 0) + Zeros(1), "depth 0", true},
-        {"depth 40", TgaHeader(0, 0, 10, 0, 0, 1, 1, 40) + Zeros(1), "depth 40", true},
-        {"image type 0", TgaHeader(0, 0, 0, 0, 0, 1, 1, 8) + Zeros(1), "image type 0", false},
-        {"image type 32", TgaHeader(0, 0, 32, 0, 0, 1, 1, 8) + Zeros(1), "image type 32", false},
-        {"true colour of depth 8", TgaHeader(0, 0, 2, 0, 0, 1, 1, 8) + Zeros(1), "depth 8", false},
+         "24-bit colour map", nullptr},
+        {"depth 15", TgaHeader(0, 0, 2, 0, 0, 1, 1, 15) + Zeros(2), "depth 15", kDepth},
+        {"depth 0", TgaHeader(0, 0, 3, 0, 0, 1, 1, 0) + Zeros(1), "depth 0", kDepth},
+        {"depth 40", TgaHeader(0, 0, 10, 0, 0, 1, 1, 40) + Zeros(1), "depth 40", kDepth},
+        {"image type 0", TgaHeader(0, 0, 0, 0, 0, 1, 1, 8) + Zeros(1), "image type 0", kType},
+        {"image type 32", TgaHeader(0, 0, 32, 0, 0, 1, 1, 8) + Zeros(1), "image type 32", kType},
+        {"true colour of depth 8", TgaHeader(0, 0, 2, 0, 0, 1, 1, 8) + Zeros(1), "depth 8",
+         nullptr},
         {"colour-mapped of depth 16", TgaHeader(0, 1, 1, 4, 24, 1, 1, 16) + map4 + Zeros(2),
-         "depth 16", false},
-        {"grey of depth 24", TgaHeader(0, 0, 3, 0, 0, 1, 1, 24) + Zeros(3), "depth 24", false},
+         "depth 16", nullptr},
+        {"grey of depth 24", TgaHeader(0, 0, 3, 0, 0, 1, 1, 24) + Zeros(3), "depth 24", nullptr},
         {"colour index beyond the map", TgaHeader(0, 1, 1, 4, 24, 2, 1, 8) + map4 + "\x01\x09",
-         "index 9", false},
+         "index 9", nullptr},
         {"run-length index beyond the map", TgaHeader(0, 1, 9, 4, 24, 2, 1, 8) + map4 + "\x81\x04",
-         "index 4", false},
+         "index 4", nullptr},
         {"colour map past the end", TgaHeader(0, 1, 1, 200, 24, 1, 1, 8) + map4, "colour map",
-         false},
+         nullptr},
         {"raw data shorter than the image", TgaHeader(0, 0, 2, 0, 0, 4, 4, 24) + "abcdef",
-         "shorter", false},
+         "shorter", nullptr},
         {"run-length data ends early",
          TgaHeader(0, 0, 10, 0, 0, 200, 1, 24) + std::string("\x81"
                                                              "xyz"
@@ -158,15 +162,15 @@ TEST_F(TgaTest, RefusedImages) {
                                                              "abc"
                                                              "\x00",
                                                              9),
-         "ends early", false},
-        {"zero width", TgaHeader(0, 0, 3, 0, 0, 0, 5, 8), "size 0x5", false},
+         "ends early", nullptr},
+        {"zero width", TgaHeader(0, 0, 3, 0, 0, 0, 5, 8), "size 0x5", nullptr},
         {"65535 x 65535 in a few bytes", TgaHeader(0, 0, 11, 0, 0, 65535, 65535, 8) + "\xFF\x01",
-         "size 65535x65535", false},
+         "size 65535x65535", nullptr},
         {"many pixels from little run-length data",
-         TgaHeader(0, 0, 11, 0, 0, 4000, 4000, 8) + std::string(64, '\xFF'), "shorter", false},
-        {"header cut short", TgaHeader(0, 0, 2, 0, 0, 1, 1, 24).substr(0, 17), "header", false},
-        {"ID field past the end", TgaHeader(200, 0, 2, 0, 0, 1, 1, 24) + "abc", "shorter", false},
-        {"empty entry", "", "header", false},
+         TgaHeader(0, 0, 11, 0, 0, 4000, 4000, 8) + std::string(64, '\xFF'), "shorter", nullptr},
+        {"header cut short", TgaHeader(0, 0, 2, 0, 0, 1, 1, 24).substr(0, 17), "header", nullptr},
+        {"ID field past the end", TgaHeader(200, 0, 2, 0, 0, 1, 1, 24) + "abc", "shorter", nullptr},
+        {"empty entry", "", "header", nullptr},
     };
     for (const Case& c : cases) {
         ClearDiagnostics();
@@ -174,16 +178,19 @@ TEST_F(TgaTest, RefusedImages) {
         EXPECT_FALSE(Decode(c.bytes)) << c.name;
         EXPECT_NE(WarningsFor(kEntry).find(c.warning), std::string::npos)
             << c.name << ": " << WarningsFor(kEntry);
-        const std::vector<test::ShownMessage> box = {{"Unsupported image depth.", "TGA"}};
-        EXPECT_EQ(test::ShownMessages(), c.depth_box ? box : std::vector<test::ShownMessage>{})
-            << c.name;
+        const test::ShownMessage alert =
+            c.alert ? test::ShownMessage{c.alert, "TGA"}
+                    : test::ShownMessage{std::string("Can't load TGA file: ") + kEntry, "Error"};
+        EXPECT_EQ(test::ShownMessages(), std::vector<test::ShownMessage>{alert}) << c.name;
     }
 }
 
-TEST_F(TgaTest, MissingEntryIsRefusedWithoutAMessageBox) {
+TEST_F(TgaTest, MissingEntryIsRefusedWithTheLoadMessage) {
     TgaImage image;
     EXPECT_FALSE(DecodeTga("textures\\none.tga", image));
-    EXPECT_TRUE(test::ShownMessages().empty());
+    const std::vector<test::ShownMessage> want = {
+        {"ARCH:Can't load TGA file: textures\\none.tga", "Error"}};
+    EXPECT_EQ(test::ShownMessages(), want);
     EXPECT_NE(WarningsFor("textures\\none.tga").find("cannot open"), std::string::npos);
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/diagnostics.h"
-#include "core/progress.h"
 #include "objects/block_reader.h"
+#include "tests/support/progress_counter.h"
 
 namespace orv {
 namespace {
@@ -23,10 +23,10 @@ ReadResult ReadText(const std::string& text) {
     ClearDiagnostics();
     ReadResult r;
     SceneResources resources;
-    SetLoadProgressCallback([&r] { ++r.progress; });
+    const test::ProgressCounter counter;
     SharedObjectFile().OpenBytes("objs.txt", text.data(), text.size());
     ReadOpenObjectFile({r.store, resources, 600}, r.list);
-    SetLoadProgressCallback(nullptr);
+    r.progress = counter.count();
     return r;
 }
 

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "core/diagnostics.h"
-#include "core/progress.h"
 #include "objects/billboard.h"
 #include "scene/scene.h"
+#include "tests/support/progress_counter.h"
 #include "tests/support/test_archive.h"
 
 namespace orv {
@@ -19,12 +19,11 @@ protected:
     void Load() { Load(scene_); }
     void Load(Scene& scene) {
         ClearDiagnostics();
-        progress_ = 0;
-        SetLoadProgressCallback([this] { ++progress_; });
+        const test::ProgressCounter counter;
         const ObjectLoad load{scene.objects, scene.resources, 600};
         LoadEnvironments(scene.environments, load, "env.txt");
         LoadWorlds(scene.worlds, scene.environments, load, "worlds.txt");
-        SetLoadProgressCallback(nullptr);
+        progress_ = counter.count();
     }
     bool Warned(const std::string& entry, const std::string& fragment) {
         for (const Diagnostic& d : Diagnostics())
