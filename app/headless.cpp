@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "app/frame.h"
@@ -24,13 +25,13 @@ namespace {
 // false (after printing why) when it cannot start.
 bool PrepareRun(const HeadlessOptions& options, platform::HeadlessGL& gl, RunHost& host) {
     if (!gl.ok()) {
-        std::fprintf(stderr, "orvello: no offscreen OpenGL context: %s\n", gl.error().c_str());
+        ReportError("no offscreen OpenGL context: %s", gl.error().c_str());
         return false;
     }
-    const std::string archive = options.dataDir + "/data.sdd";
+    const std::string archive = (std::filesystem::path(options.dataDir) / "data.sdd").string();
     std::string why;
     if (!orv::ArchiveOpens(archive, &why)) {
-        std::fprintf(stderr, "orvello: cannot open %s: %s\n", archive.c_str(), why.c_str());
+        ReportError("cannot open %s: %s", archive.c_str(), why.c_str());
         return false;
     }
     SetArchivePath(archive);
@@ -44,7 +45,7 @@ bool PrepareRun(const HeadlessOptions& options, platform::HeadlessGL& gl, RunHos
     LoadRun(host);
     StartRun(options.seed);
     if (!CurrentRun().currentWorld) {
-        std::fprintf(stderr, "orvello: warning: the archive has no world; frames stay black\n");
+        ReportWarning("the archive has no world; frames stay black");
     }
     return true;
 }
@@ -101,7 +102,7 @@ class PictureHost : public FixedStepHost {
         last = singleFile() ? options_.out : options_.out + name;
         std::string error;
         if (!WritePng(last, gl_.width(), gl_.height(), gl_.ReadColor(), &error)) {
-            std::fprintf(stderr, "orvello: %s\n", error.c_str());
+            ReportError("%s", error.c_str());
             failed = true;
             return false;
         }
@@ -168,7 +169,7 @@ int RenderToFiles(const HeadlessOptions& options) {
     PictureHost host(options, gl);
     if (!PrepareRun(options, gl, host)) return 1;
     if (!host.singleFile() && !platform::MakeDirectories(options.out)) {
-        std::fprintf(stderr, "orvello: cannot create folder %s\n", options.out.c_str());
+        ReportError("cannot create folder %s", options.out.c_str());
         return 1;
     }
     RunLoop(host);

@@ -37,7 +37,7 @@ class HostedHost : public RealtimeHost {
             run.viewHeight = height;
             ResizeView(width, height);
             if (options_.verbose)
-                std::fprintf(stderr, "orvello: the window is now %dx%d\n", width, height);
+                ReportNotice("the window is now %dx%d", width, height);
         }
         return true;
     }
@@ -63,7 +63,7 @@ int RunHosted(platform::Display& display, uint64_t window_id, const SaverOptions
     std::string error;
     std::unique_ptr<platform::Window> window = display.OpenForeignWindow(window_id, &error);
     if (!window) {
-        std::fprintf(stderr, "orvello: cannot draw into the window: %s\n", error.c_str());
+        ReportError("cannot draw into the window: %s", error.c_str());
         return 1;
     }
     SceneRun& run = CurrentRun();
@@ -75,8 +75,7 @@ int RunHosted(platform::Display& display, uint64_t window_id, const SaverOptions
     run.display = DisplayTarget{window.get()};
 
     HostedHost host(*window, options);
-    return RunRealtime(host,
-                       "orvello: warning: the archive has no world; the window stays black\n");
+    return RunRealtime(host, "the window");
 }
 
 }  // namespace orv

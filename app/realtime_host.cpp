@@ -17,8 +17,7 @@ namespace orv {
 
 void MarkMilestone(const SaverOptions& options, const char* what) {
     if (!options.verbose) return;
-    std::fprintf(stderr, "orvello: %.3f s: %s\n",
-                 platform::MonotonicSeconds() - options.processStart, what);
+    ReportNotice("%.3f s: %s", platform::MonotonicSeconds() - options.processStart, what);
 }
 
 RealtimeHost::RealtimeHost(platform::Window& window, const SaverOptions& options,
@@ -74,9 +73,8 @@ bool RealtimeHost::PresentFrame(uint64_t frame) {
 void RealtimeHost::PutBack() { RestoreGammaRamp(CurrentRun().display); }
 
 void RealtimeHost::Report(double now) const {
-    std::fprintf(stderr,
-                 "orvello: %llu frames, %.1f frames/s over the last %.0f s, resident memory "
-                 "%.1f MiB, %llu GL errors\n",
+    ReportNotice("%llu frames, %.1f frames/s over the last %.0f s, resident memory %.1f MiB, %llu "
+                 "GL errors",
                  static_cast<unsigned long long>(frames_),
                  reportFrames_ / std::max(now - reportStart_, 1e-9), now - reportStart_,
                  platform::ResidentBytes() / (1024.0 * 1024.0),
@@ -88,8 +86,7 @@ void RealtimeHost::ReportEnd() const {
     if (figures_ == Figures::kEveryMinute) {
         Report(platform::MonotonicSeconds());
     } else {
-        std::fprintf(stderr, "orvello: %llu frames, %llu GL errors\n",
-                     static_cast<unsigned long long>(frames_),
+        ReportNotice("%llu frames, %llu GL errors", static_cast<unsigned long long>(frames_),
                      static_cast<unsigned long long>(glErrors_));
     }
 }
@@ -107,7 +104,7 @@ void StartMusic(platform::MusicPlayer& player, MemFile& file) {
     }
 }
 
-int RunRealtime(RealtimeHost& host, const char* no_world_warning) {
+int RunRealtime(RealtimeHost& host, const char* what_stays_black) {
     LoadRun(host);
     host.Mark("scene loaded");
 
@@ -117,7 +114,9 @@ int RunRealtime(RealtimeHost& host, const char* no_world_warning) {
 
     host.StartClocks();
     StartRun(static_cast<uint32_t>(static_cast<uint64_t>(host.clockStart() * 1e9)));
-    if (!CurrentRun().currentWorld) std::fprintf(stderr, "%s", no_world_warning);
+    if (!CurrentRun().currentWorld) {
+        ReportWarning("the archive has no world; %s stays black", what_stays_black);
+    }
     host.BeforeFirstFrame();
     RunLoop(host);
     host.ReportEnd();

@@ -78,10 +78,10 @@ class RealtimeHost : public RunHost {
 // The run of a real-time mode from the loaded scene to its end, once the host's window is
 // open, current and the run's display window and view size are set: the scene loaded (the
 // loading screen shown in the window), the music started, the run started with a seed from the
-// clock (every run flies another path), `no_world_warning` printed when the archive has no
-// world, the frames until the host stops them, then the music stopped, the host's PutBack and
+// clock (every run flies another path), a warning that `what_stays_black` stays black when the
+// archive has no world, the frames until the host stops them, then the music stopped, the host's PutBack and
 // the run cleared. Returns the process exit status, 0.
-int RunRealtime(RealtimeHost& host, const char* no_world_warning);
+int RunRealtime(RealtimeHost& host, const char* what_stays_black);
 
 // "music.ogg" from the archive (read into `file`, which must outlive the music), looped at the
 // Volume setting when EnableMusic is on; silence with one warning when anything fails.

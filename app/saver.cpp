@@ -121,7 +121,7 @@ int RunSaver(const SaverApp& app, platform::Display& display, const SaverOptions
         }
     }
     if (main_record < 0) {
-        std::fprintf(stderr, "orvello: no display to show the saver on\n");
+        ReportError("no display to show the saver on");
         return 1;
     }
 
@@ -139,9 +139,8 @@ int RunSaver(const SaverApp& app, platform::Display& display, const SaverOptions
         if (display.SwitchMode(static_cast<size_t>(main_info.display), mode)) {
             desktop.ModeSwitched();
         } else {
-            std::fprintf(stderr,
-                         "orvello: the display refused %ux%u at %u bits; keeping its mode\n",
-                         settings.width, settings.height, settings.depth);
+            ReportNotice("the display refused %ux%u at %u bits; keeping its mode", settings.width,
+                         settings.height, settings.depth);
         }
     }
     display.HideCursor();
@@ -168,7 +167,7 @@ int RunSaver(const SaverApp& app, platform::Display& display, const SaverOptions
         std::string error;
         std::unique_ptr<platform::Window> window = display.OpenWindow(window_options, &error);
         if (!window) {
-            std::fprintf(stderr, "orvello: cannot open a window: %s\n", error.c_str());
+            ReportError("cannot open a window: %s", error.c_str());
             return 1;
         }
         if (window_options.openGL) main = window.get();
@@ -188,8 +187,7 @@ int RunSaver(const SaverApp& app, platform::Display& display, const SaverOptions
     run.display = DisplayTarget{main};
 
     SaverHost host(display, *main, options, desktop);
-    return RunRealtime(host,
-                       "orvello: warning: the archive has no world; the screen stays black\n");
+    return RunRealtime(host, "the screen");
 }
 
 }  // namespace orv

@@ -29,14 +29,16 @@ void Echo(const std::string& entry, int line, const char* text) {
 }
 
 // Errors and notices are formatted whole, however long: they name paths.
-void SendFormatted(ReportKind kind, const char* format, va_list args) ORV_PRINTF_FORMAT(2, 0);
-void SendFormatted(ReportKind kind, const char* format, va_list args) {
+void SendFormatted(ReportKind kind, const char* prefix, const char* format, va_list args)
+    ORV_PRINTF_FORMAT(3, 0);
+void SendFormatted(ReportKind kind, const char* prefix, const char* format, va_list args) {
     va_list measure;
     va_copy(measure, args);
     const int length = std::vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
     std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
     if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    text.insert(0, prefix);
     Report report;
     report.kind = kind;
     report.text = text.c_str();
@@ -108,14 +110,22 @@ void Alert(const char* text, const char* caption) {
 void ReportError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    SendFormatted(ReportKind::kError, format, args);
+    SendFormatted(ReportKind::kError, "", format, args);
     va_end(args);
 }
 
 void ReportNotice(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    SendFormatted(ReportKind::kNotice, format, args);
+    SendFormatted(ReportKind::kNotice, "", format, args);
+    va_end(args);
+}
+
+// Not recorded with the content warnings: it is about the run, not an entry.
+void ReportWarning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    SendFormatted(ReportKind::kWarning, "warning: ", format, args);
     va_end(args);
 }
 

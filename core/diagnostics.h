@@ -67,4 +67,8 @@ void ReportError(const char* format, ...) ORV_PRINTF_FORMAT(1, 2);
 // A plain notice, such as a --verbose milestone (printf-style message).
 void ReportNotice(const char* format, ...) ORV_PRINTF_FORMAT(1, 2);
 
+// Something about the run the user should know although it carries on, such as a scene with
+// nothing to show: "orvello: warning: TEXT" (printf-style message).
+void ReportWarning(const char* format, ...) ORV_PRINTF_FORMAT(1, 2);
+
 }  // namespace orv
