@@ -6,8 +6,6 @@
 # listing them by running each program under Wine at build time (gtest_discover_tests) would
 # need Wine and its server during the build.
 
-set(ORVELLO_TEST_DATA "${CMAKE_CURRENT_SOURCE_DIR}/data")
-
 # orvello_test(NAME SOURCES... LIBS libs...)
 function(orvello_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
