@@ -3,7 +3,15 @@
 // (M_PI is not standard C++).
 #pragma once
 
-#if defined(__GNUC__) || defined(__clang__)
+#if defined(__MINGW32__)
+// MinGW's C++ runtime uses its own C99 printf family (__USE_MINGW_ANSI_STDIO, which libstdc++
+// turns on), so formats are checked as GNU ones (%zu, %lld), not as those of msvcrt.
+#include <stdio.h>
+#define ORV_PRINTF_FORMAT(format_index, first_arg) \
+    __attribute__((format(__MINGW_PRINTF_FORMAT, format_index, first_arg)))
+#define ORV_SCANF_FORMAT(format_index, first_arg) \
+    __attribute__((format(__MINGW_SCANF_FORMAT, format_index, first_arg)))
+#elif defined(__GNUC__) || defined(__clang__)
 #define ORV_PRINTF_FORMAT(format_index, first_arg) \
     __attribute__((format(printf, format_index, first_arg)))
 #define ORV_SCANF_FORMAT(format_index, first_arg) \

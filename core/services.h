@@ -15,6 +15,8 @@ struct ConfinedJob;     // resources/confined_job.h
 struct ConfinedResult;  // resources/confined_job.h
 struct FileStamp;       // resources/file_stamp.h
 struct Report;          // core/diagnostics.h
+class MemFile;          // resources/memfile.h
+struct DecodedImage;    // resources/jpeg_decoder.h
 
 struct Services {
     // Stamps a file so that a change to it is noticed (resources/file_stamp.h); false when `path`
@@ -29,6 +31,11 @@ struct Services {
     // Takes everything the engine tells a person: warnings that are echoed, alerts, errors and
     // notices (core/diagnostics.h). Null: each report's line goes to stderr.
     void (*report)(const Report& report) = nullptr;
+
+    // Decodes a whole JPEG file to RGB (resources/jpeg_decoder.h), for platforms whose own
+    // decoder stands in for the library's; on failure it says why in `why`. Null: the decoder
+    // built into this build, and where there is none JPEG entries are refused with a warning.
+    bool (*decodeJpeg)(const MemFile& file, DecodedImage& image, std::string* why) = nullptr;
 
     // Called after each loaded texture and each loaded scene object, so that a loading screen
     // can be shown (core/progress.h). Null: nothing is shown.

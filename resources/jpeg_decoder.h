@@ -1,8 +1,11 @@
-// JPEG images, decoded by libjpeg (6b interface) straight from the entry in memory.
+// JPEG images, decoded straight from the entry in memory: by the decoder the program installs
+// (the operating system's, where it has one), else by the built-in one (libjpeg's 6b interface,
+// where the build has libjpeg).
 #pragma once
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "resources/memfile.h"
 
@@ -20,6 +23,15 @@ struct DecodedImage {
     // picture, so that the picture's top lands at texture coordinate t = 1.
     std::unique_ptr<unsigned char[], FreeDeleter> pixels;
 };
+
+// A decoder of a whole JPEG file (`file.name()` for its warnings) to `image` as described above.
+// It refuses CMYK and YCCK pictures and those ImageSizeFits refuses; on failure it sets `why`.
+using JpegDecodeFunction = bool (*)(const MemFile& file, DecodedImage& image, std::string* why);
+
+// The decoder built into this build (libjpeg), or null where there is none: JPEG entries are
+// then refused with a warning naming them unless the program installs a decoder in the services
+// table (core/services.h).
+JpegDecodeFunction BuiltInJpegDecoder();
 
 // Decodes the archive entry `entry_name` to RGB. Greyscale pictures are widened to RGB; CMYK
 // and YCCK pictures are refused. A picture that cannot be loaded alerts the user and gives a

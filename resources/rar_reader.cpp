@@ -1,6 +1,8 @@
 #include "resources/rar_reader.h"
 
+#ifdef ORVELLO_HAVE_UNARR
 #include <unarr.h>
+#endif
 
 #include <cerrno>
 #include <cinttypes>
@@ -92,6 +94,7 @@ constexpr int kLastByteRefused = 2;  // the library refused the last byte (its o
 constexpr int kEntryRefused = 3;     // the library would not open the entry
 constexpr int kOutputLost = 4;       // nobody reads the output any more
 
+#ifdef ORVELLO_HAVE_UNARR
 // Unpacks the entry in chunks and writes them out. The library checks the CRC after the last
 // byte; unpacking that byte on its own tells damaged packed data (an earlier failure) from a CRC
 // mismatch, which the caller finds itself.
@@ -126,6 +129,7 @@ int UnpackEntry(const std::vector<unsigned char>& archive, uint64_t entry_at, si
     ar_close(stream);
     return status;
 }
+#endif  // ORVELLO_HAVE_UNARR
 
 // The header CRC is the low half of a CRC-32 over the header from its type byte. RAR 2.0x kept
 // archive and file comments inside the main and file headers and left them out of the CRC.
@@ -485,6 +489,14 @@ ExtractResult RarArchive::ExtractPacked(const ArchiveEntryInfo& e) {
                               " for an empty entry",
                               name, e.crc));
     }
+#ifndef ORVELLO_HAVE_UNARR
+    // Builds without libunarr (Windows) read stored entries only.
+    return Failure(ExtractStatus::kUnsupportedPacking,
+                   Format("'%s' is compressed, and this build reads stored entries only: repack "
+                          "the archive stored (unpack it, then orvello-sdd pack DIR ARCHIVE on "
+                          "Linux)",
+                          name));
+#endif
     const auto run = EngineServices().runConfined;
     if (!run) {
         return Failure(ExtractStatus::kUnpackerFailed,
@@ -551,7 +563,12 @@ int UnpackRarEntryWork(const ConfinedJob& job, const ConfinedWrite& write) {
         size > SIZE_MAX) {
         return kEntryRefused;
     }
+#ifdef ORVELLO_HAVE_UNARR
     return UnpackEntry(job.input, entry_at, static_cast<size_t>(size), write);
+#else
+    (void)write;
+    return kEntryRefused;
+#endif
 }
 
 bool RarArchive::CopyEntryAlone(const ArchiveEntryInfo& e, std::vector<unsigned char>* out,

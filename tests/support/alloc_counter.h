@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#if defined(_WIN32)
+#include <malloc.h>  // _aligned_malloc: Windows has no posix_memalign
+#endif
 
 namespace orv::test {
 inline std::atomic<long> g_allocations{0};
@@ -18,8 +21,24 @@ inline void* Allocate(std::size_t n, std::size_t align) {
     ++g_allocations;
     if (n == 0) n = 1;
     if (align <= alignof(std::max_align_t)) return std::malloc(n);
+#if defined(_WIN32)
+    return _aligned_malloc(n, align);
+#else
     void* p = nullptr;
     return posix_memalign(&p, align, n) == 0 ? p : nullptr;
+#endif
+}
+// Releases what Allocate gave for the same alignment (Windows frees over-aligned blocks with a
+// function of their own).
+inline void Release(void* p, std::size_t align) {
+#if defined(_WIN32)
+    if (align > alignof(std::max_align_t)) {
+        _aligned_free(p);
+        return;
+    }
+#endif
+    (void)align;
+    std::free(p);
 }
 inline void* AllocateOrThrow(std::size_t n, std::size_t align) {
     if (void* p = Allocate(n, align)) return p;
@@ -56,12 +75,22 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
+void operator delete(void* p, std::align_val_t a) noexcept {
+    orv::test::detail::Release(p, static_cast<std::size_t>(a));
+}
+void operator delete[](void* p, std::align_val_t a) noexcept {
+    orv::test::detail::Release(p, static_cast<std::size_t>(a));
+}
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept {
+    orv::test::detail::Release(p, static_cast<std::size_t>(a));
+}
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept {
+    orv::test::detail::Release(p, static_cast<std::size_t>(a));
+}
+void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
+    orv::test::detail::Release(p, static_cast<std::size_t>(a));
+}
+void operator delete[](void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
+    orv::test::detail::Release(p, static_cast<std::size_t>(a));
 }
 #pragma GCC diagnostic pop

@@ -1,0 +1,54 @@
+# The unit tests of the Windows build: the engine's tests that need no platform service, built as
+# Windows programs and run under Wine (CMAKE_CROSSCOMPILING_EMULATOR) by tools/test-windows.sh.
+#
+# Every case runs in a process of its own, as on Linux (some cases rely on it: the random
+# generator's state in a fresh process). The cases are read from the sources (gtest_add_tests):
+# listing them by running each program under Wine at build time (gtest_discover_tests) would
+# need Wine and its server during the build.
+
+# orvello_test(NAME SOURCES... LIBS libs...)
+function(orvello_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  orvello_target(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_add_tests(TARGET ${name} SOURCES ${T_SOURCES} TEST_LIST cases)
+  set_tests_properties(${cases} PROPERTIES TIMEOUT 120)
+endfunction()
+
+orvello_test(core_tests
+  SOURCES core/command_options_test.cpp
+  LIBS orvello_core)
+
+orvello_test(camera_tests
+  SOURCES core/random_test.cpp core/math3d_test.cpp core/diagnostics_test.cpp
+          camera/keyframe_test.cpp camera/camera_test.cpp
+  LIBS orvello_camera)
+
+orvello_test(scene_tests
+  SOURCES scene/object_reader_test.cpp scene/world_test.cpp scene/scene_files_test.cpp
+  LIBS orvello_scene orvello_objects)
+
+orvello_test(sphere_billboard_flare_tests
+  SOURCES objects/sphere_test.cpp objects/billboard_test.cpp objects/flare_test.cpp
+          objects/draw_support_test.cpp objects/object_kinds_test.cpp
+  LIBS orvello_scene orvello_objects)
+
+orvello_test(flame_tests
+  SOURCES objects/flame_test.cpp
+  LIBS orvello_scene orvello_objects)
+
+orvello_test(mesh_tests
+  SOURCES objects/mesh_test.cpp
+  LIBS orvello_scene orvello_objects)
+
+orvello_test(particle_system_tests
+  SOURCES objects/particle_system_test.cpp
+  LIBS orvello_scene orvello_objects)
+
+# Resources without libunarr, libjpeg and libpng: stored archive entries, the JPEG decoder the
+# program installs, PNG files of our own writer.
+orvello_test(resources_tests
+  SOURCES resources/memfile_test.cpp resources/stored_only_test.cpp resources/jpeg_seam_test.cpp
+          resources/png_stored_test.cpp
+  LIBS orvello_resources)
