@@ -128,6 +128,12 @@ bool AtomicWriteFile(const std::string& path, const std::string& bytes, std::str
                               std::to_wstring(count++);
     const std::string temp_name = Narrow(temp);
 
+    // A rename over a folder is refused by Windows but done by some emulations of it.
+    const DWORD old_attributes = GetFileAttributesW(target.c_str());
+    if (old_attributes != kNoAttributes && (old_attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (error) *error = "cannot replace " + target_name + ": it is a folder";
+        return false;
+    }
     const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -143,12 +149,19 @@ bool AtomicWriteFile(const std::string& path, const std::string& bytes, std::str
     if (!CloseHandle(file) && failure.empty()) {
         failure = Reason("cannot close", temp_name, GetLastError());
     }
+    // The new file takes the old one's attributes, as the permissions are kept elsewhere
+    // (read-only aside: that would stop the replacement itself).
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (failure.empty() && old_attributes != kNoAttributes && (old_attributes & kKept)) {
+        SetFileAttributesW(temp.c_str(), old_attributes & kKept);
+    }
     if (failure.empty()) {
-        // ReplaceFileW keeps the old file's attributes, security and identity-independent
-        // metadata, as the permissions are kept elsewhere. It refuses when there is no old file
-        // (and on some file systems); a plain rename over the old name is then as atomic.
+        // ReplaceFileW keeps the old file's security descriptor too. It refuses when there is no
+        // old file (and on some file systems); a plain rename over the old name is then as
+        // atomic.
         const bool replaced =
-            GetFileAttributesW(target.c_str()) != kNoAttributes &&
+            old_attributes != kNoAttributes &&
             ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                          nullptr, nullptr);
         if (!replaced && !MoveFileExW(temp.c_str(), target.c_str(),
