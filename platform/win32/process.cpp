@@ -18,6 +18,8 @@ namespace {
 std::atomic<bool> g_stop{false};
 std::atomic<void (*)()> g_last_words{nullptr};
 LPTOP_LEVEL_EXCEPTION_FILTER g_previous_filter = nullptr;
+using SignalHandler = void (*)(int);
+SignalHandler g_previous_abort = SIG_DFL;
 
 // Runs `last_words` at most once, whichever of the fault paths gets there first.
 void SayLastWords() {
@@ -32,10 +34,12 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
     return g_previous_filter ? g_previous_filter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
-// abort() (and std::terminate) goes through the C runtime's SIGABRT, not an exception.
+// abort() (and std::terminate) goes through the C runtime's SIGABRT, not an exception. After
+// the last words, whatever handled SIGABRT before (the C runtime's default: exit status 3) ends
+// the process.
 void OnAbort(int signal_number) {
     SayLastWords();
-    std::signal(signal_number, SIG_DFL);
+    std::signal(signal_number, g_previous_abort);
     std::raise(signal_number);
 }
 
@@ -117,11 +121,15 @@ void SetFaultHandler(void (*last_words)()) {
         const LPTOP_LEVEL_EXCEPTION_FILTER previous =
             SetUnhandledExceptionFilter(OnUnhandledException);
         if (previous != OnUnhandledException) g_previous_filter = previous;
-        std::signal(SIGABRT, OnAbort);
+        const SignalHandler previous_abort = std::signal(SIGABRT, OnAbort);
+        if (previous_abort != OnAbort && previous_abort != SIG_ERR) {
+            g_previous_abort = previous_abort;
+        }
     } else {
         SetUnhandledExceptionFilter(g_previous_filter);
         g_previous_filter = nullptr;
-        std::signal(SIGABRT, SIG_DFL);
+        std::signal(SIGABRT, g_previous_abort);
+        g_previous_abort = SIG_DFL;
     }
 }
 

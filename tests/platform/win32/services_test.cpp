@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/sandbox.h"
 #include "platform/settings_store.h"
 
@@ -281,7 +282,11 @@ enum class Kind : uint32_t {
     kThrow,        // throws an exception
     kEndlessLoop,  // never returns
     kOverflow,     // writes 1025 bytes
+    kLastWordsThenFault,  // sets a fault handler that writes "last words", then a bad pointer
+    kLastWordsThenAbort,  // the same, then abort()
 };
+
+void WriteLastWords() { WriteHelperOutput("last words", 10); }
 
 struct TestJob {
     Kind kind = Kind::kHello;
@@ -306,6 +311,13 @@ int RunJob(const TestJob& job, const std::vector<char>& extra) {
             throw std::runtime_error("thrown by the work");
         case Kind::kEndlessLoop:
             for (;;) Sleep(1000);
+        case Kind::kLastWordsThenFault:
+            SetFaultHandler(WriteLastWords);
+            *nowhere = 1;
+            return 0;
+        case Kind::kLastWordsThenAbort:
+            SetFaultHandler(WriteLastWords);
+            std::abort();
         case Kind::kOverflow: {
             const std::string bytes(1025, 'o');
             return WriteHelperOutput(bytes.data(), bytes.size()) ? 0 : 1;
@@ -392,6 +404,37 @@ TEST(Win32ConfinedHelper, FailuresEndOnlyTheHelper) {
             << c.name << ": " << r.outcome.detail;
         EXPECT_LT(GetTickCount() - start, 8000u) << c.name;
     }
+}
+
+// The fault handler speaks once, and the fault still ends the process as it would have.
+TEST(Win32Process, LastWordsBeforeAFaultEndsTheProcess) {
+    for (const auto& [kind, detail] : {std::pair{Kind::kLastWordsThenFault, "access violation"},
+                                       std::pair{Kind::kLastWordsThenAbort, "aborted"}}) {
+        const JobRun r = RunJobConfined(kind);
+        EXPECT_EQ(r.outcome.ending, ConfinedEnding::kCrashed) << r.outcome.detail;
+        EXPECT_NE(r.outcome.detail.find(detail), std::string::npos) << r.outcome.detail;
+        EXPECT_EQ(r.output, "last words");
+    }
+}
+
+TEST(Win32Process, MemoryFiguresAndOwnPath) {
+    const std::string own = ExecutablePath();
+    EXPECT_TRUE(IsRegularFile(own)) << own;
+    EXPECT_EQ(own, OwnExecutablePath());
+    const uint64_t before = ResidentBytes();
+    EXPECT_GT(before, 0u);
+    {
+        std::vector<char> touched(64u << 20, 1);
+        EXPECT_GT(ResidentBytes(), before + (32u << 20));
+        EXPECT_GE(PeakResidentBytes(), ResidentBytes());
+    }
+    ReleaseFreeMemory();
+    EXPECT_GE(PeakResidentBytes(), before + (32u << 20));
+
+    EXPECT_FALSE(StopRequested());
+    CatchStopSignals();
+    RequestStop();
+    EXPECT_TRUE(StopRequested());
 }
 
 TEST(Win32ConfinedHelper, ProgramsThatAreNoHelper) {
