@@ -795,6 +795,20 @@ std::unique_ptr<Window> Win32Display::OpenWindow(const WindowOptions& options,
         window->Attach(nullptr);
         return nullptr;
     }
+    if (!options.fullscreen) {
+        // The frame the system really gives may differ from what AdjustWindowRectEx foretold
+        // (Wine without a window manager gives none): the window is resized until its client
+        // area is the size asked for.
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        const LONG dw = options.rect.width() - (client.right - client.left);
+        const LONG dh = options.rect.height() - (client.bottom - client.top);
+        if (dw != 0 || dh != 0) {
+            SetWindowPos(hwnd, nullptr, 0, 0, place.right - place.left + dw,
+                         place.bottom - place.top + dh,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
     if (options.openGL && !window->CreateGL(error)) return nullptr;
     return window;
 }
