@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +12,7 @@
 
 #include "platform/display.h"
 #include "platform/win32/win32_monitors.h"
+#include "resources/gl_api.h"
 
 namespace orv::platform {
 namespace {
