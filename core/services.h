@@ -7,7 +7,9 @@
 // entries trade in belong to the layers that use them and are only named here.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orv {
 
@@ -36,6 +38,12 @@ struct Services {
     // decoder stands in for the library's; on failure it says why in `why`. Null: the decoder
     // built into this build, and where there is none JPEG entries are refused with a warning.
     bool (*decodeJpeg)(const MemFile& file, DecodedImage& image, std::string* why) = nullptr;
+
+    // Reads a PNG file as 8-bit RGB (resources/png_file.h ReadPng: rows from the top down,
+    // alpha dropped over black), for builds without libpng whose platform can read PNG files;
+    // false with the reason in `error`. Null: ReadPng of such a build refuses every file.
+    bool (*readPng)(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb,
+                    std::string* error) = nullptr;
 
     // Called after each loaded texture and each loaded scene object, so that a loading screen
     // can be shown (core/progress.h). Null: nothing is shown.

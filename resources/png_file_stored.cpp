@@ -1,9 +1,11 @@
 // PNG files where the build has no libpng (Windows): written by our own encoder with stored
-// deflate blocks. Reading PNG files is the platform's part there (the Windows Imaging Component);
-// ReadPng refuses until the program reads them through it.
+// deflate blocks. Reading PNG files is the platform's part there (the Windows Imaging Component),
+// through the reader the program installs in the services table (core/services.h); without one
+// ReadPng refuses.
 #include <filesystem>
 #include <fstream>
 
+#include "core/services.h"
 #include "resources/png_file.h"
 #include "resources/png_stored.h"
 
@@ -38,7 +40,14 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     return true;
 }
 
-bool ReadPng(const std::string& path, int*, int*, std::vector<uint8_t>*, std::string* error) {
+bool ReadPng(const std::string& path, int* width, int* height, std::vector<uint8_t>* rgb,
+             std::string* error) {
+    if (const auto read = EngineServices().readPng) {
+        std::string why;
+        if (read(path, width, height, rgb, &why)) return true;
+        if (error) *error = why;
+        return false;
+    }
     if (error) *error = "cannot read " + path + ": this build has no PNG reader";
     return false;
 }

@@ -493,8 +493,7 @@ ExtractResult RarArchive::ExtractPacked(const ArchiveEntryInfo& e) {
     // Builds without libunarr (Windows) read stored entries only.
     return Failure(ExtractStatus::kUnsupportedPacking,
                    Format("'%s' is compressed, and this build reads stored entries only: repack "
-                          "the archive stored (unpack it, then orvello-sdd pack DIR ARCHIVE on "
-                          "Linux)",
+                          "the archive stored on Linux (orvello-sdd repack IN OUT)",
                           name));
 #endif
     const auto run = EngineServices().runConfined;

@@ -29,7 +29,7 @@ void AppendHeader(std::vector<unsigned char>& out, std::vector<unsigned char> he
 }  // namespace
 
 bool WriteStoredRar(std::vector<StoredFile> files, std::vector<unsigned char>* out,
-                    std::string* error) {
+                    std::string* error, StoredOrder order) {
     for (StoredFile& f : files) {
         std::replace(f.name.begin(), f.name.end(), '/', '\\');
         if (f.name.empty() || f.name.size() > kMaxStoredNameLength ||
@@ -44,8 +44,10 @@ bool WriteStoredRar(std::vector<StoredFile> files, std::vector<unsigned char>* o
             return false;
         }
     }
-    std::sort(files.begin(), files.end(),
-              [](const StoredFile& a, const StoredFile& b) { return a.name < b.name; });
+    if (order == StoredOrder::kByName) {
+        std::sort(files.begin(), files.end(),
+                  [](const StoredFile& a, const StoredFile& b) { return a.name < b.name; });
+    }
     // The reader matches names without regard to case, so such twins could never both be read.
     std::unordered_map<std::string, const std::string*> seen;
     for (const StoredFile& f : files) {

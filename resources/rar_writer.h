@@ -1,6 +1,6 @@
 // Writes RAR 2.x archives of stored entries (method 0x30, unpacker version 20): the format the
 // saver reads, produced without a RAR packer. The output depends only on the names and bytes
-// given: entries are sorted by name, and the time stamp, host OS and attributes are fixed.
+// given (and their order, when it is kept): the time stamp, host OS and attributes are fixed.
 #pragma once
 
 #include <string>
@@ -13,11 +13,15 @@ struct StoredFile {
     std::vector<unsigned char> data;
 };
 
+// The order of the entries written: sorted by name (reproducible whatever order the files were
+// found in), or as given (an archive rewritten keeps its order).
+enum class StoredOrder { kByName, kAsGiven };
+
 // The whole archive in `out`. False with a reason in `error` for a name that cannot be stored
 // (empty, longer than an entry name may be, two names the reader cannot tell apart) or data
 // beyond kMaxEntrySize.
 bool WriteStoredRar(std::vector<StoredFile> files, std::vector<unsigned char>* out,
-                    std::string* error);
+                    std::string* error, StoredOrder order = StoredOrder::kByName);
 
 // Fixed fields of every file header we write.
 constexpr unsigned kStoredHostOs = 0;           // MS-DOS

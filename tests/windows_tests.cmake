@@ -52,3 +52,5 @@ orvello_test(resources_tests
   SOURCES resources/memfile_test.cpp resources/stored_only_test.cpp resources/jpeg_seam_test.cpp
           resources/png_stored_test.cpp
   LIBS orvello_resources)
+
+include(platform/win32/wic.cmake)

@@ -4,6 +4,9 @@
 //   orvello-sdd cat ARCHIVE NAME     the entry's bytes to stdout (names matched as the saver does)
 //   orvello-sdd check ARCHIVE        extract every entry and check its CRC; exit 1 if any is bad
 //   orvello-sdd pack DIR ARCHIVE     store the regular files under DIR, sorted, reproducibly
+//   orvello-sdd repack IN OUT        every entry of IN (compressed ones unpacked in the confined
+//                                    helper) stored in OUT, same names, same order; for builds
+//                                    that read stored entries only (Windows)
 //
 // Usage errors exit with 2; an entry or archive that cannot be read exits with 1.
 #include <cstdio>
@@ -28,7 +31,8 @@ constexpr const char* kUsage =
     "usage: orvello-sdd list ARCHIVE\n"
     "       orvello-sdd cat ARCHIVE NAME\n"
     "       orvello-sdd check ARCHIVE\n"
-    "       orvello-sdd pack DIR ARCHIVE\n";
+    "       orvello-sdd pack DIR ARCHIVE\n"
+    "       orvello-sdd repack IN OUT\n";
 
 int Usage(const char* problem) {
     if (problem) std::fprintf(stderr, "orvello-sdd: %s\n", problem);
@@ -126,6 +130,39 @@ bool ReadWholeFile(const fs::path& file, std::vector<unsigned char>* out) {
     return !in.bad();
 }
 
+// Writes `files` as a stored archive at `archive`: beside the target first, then renamed, so a
+// failure never leaves half an archive.
+int WriteArchive(std::vector<orv::StoredFile> files, orv::StoredOrder order,
+                 const std::string& archive) {
+    std::vector<unsigned char> bytes;
+    std::string error;
+    std::error_code ec;
+    if (!orv::WriteStoredRar(std::move(files), &bytes, &error, order)) {
+        std::fprintf(stderr, "orvello-sdd: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string temporary = archive + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::fprintf(stderr, "orvello-sdd: cannot write %s\n", temporary.c_str());
+            fs::remove(temporary, ec);
+            return 1;
+        }
+    }
+    fs::rename(temporary, archive, ec);
+    if (ec) {
+        std::fprintf(stderr, "orvello-sdd: cannot write %s: %s\n", archive.c_str(),
+                     ec.message().c_str());
+        fs::remove(temporary, ec);
+        return 1;
+    }
+    return 0;
+}
+
 int Pack(const std::string& dir, const std::string& archive) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
@@ -159,35 +196,36 @@ int Pack(const std::string& dir, const std::string& archive) {
                      ec.message().c_str());
         return 1;
     }
-    std::vector<unsigned char> bytes;
-    std::string error;
-    if (!orv::WriteStoredRar(std::move(files), &bytes, &error)) {
-        std::fprintf(stderr, "orvello-sdd: %s\n", error.c_str());
-        return 1;
-    }
-    // Written beside the target and renamed, so a failure never leaves half an archive.
-    const std::string temporary = archive + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::fprintf(stderr, "orvello-sdd: cannot write %s\n", temporary.c_str());
-            fs::remove(temporary, ec);
-            return 1;
-        }
-    }
-    fs::rename(temporary, archive, ec);
-    if (ec) {
-        std::fprintf(stderr, "orvello-sdd: cannot write %s: %s\n", archive.c_str(),
-                     ec.message().c_str());
-        fs::remove(temporary, ec);
-        return 1;
-    }
-    return 0;
+    return WriteArchive(std::move(files), orv::StoredOrder::kByName, archive);
 }
 
+int Repack(const std::string& input, const std::string& archive) {
+    const orv::ArchiveListing listing = orv::ListArchive(input);
+    if (!ArchiveReadable(input, listing)) return 1;
+    // A damaged archive may hide entries: repacking what can be seen would lose them quietly.
+    for (const std::string& p : listing.problems) {
+        std::fprintf(stderr, "orvello-sdd: %s: %s\n", input.c_str(), Printable(p).c_str());
+    }
+    if (!listing.problems.empty()) return 1;
+    std::vector<orv::StoredFile> files;
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        const orv::ArchiveEntryInfo& e = listing.entries[i];
+        if (e.directory()) continue;  // folders are implied by the names of their entries
+        orv::ExtractResult r = orv::ExtractEntryAt(input, i);
+        if (r.status != orv::ExtractStatus::kOk) {
+            std::fprintf(stderr, "orvello-sdd: %s: %s: %s\n", Printable(e.name).c_str(),
+                         orv::DescribeStatus(r.status), Printable(r.detail).c_str());
+            std::free(r.data);
+            return 1;
+        }
+        orv::StoredFile f;
+        f.name = e.name;
+        f.data.assign(r.data, r.data + r.size);
+        std::free(r.data);
+        files.push_back(std::move(f));
+    }
+    return WriteArchive(std::move(files), orv::StoredOrder::kAsGiven, archive);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,7 +237,9 @@ int main(int argc, char** argv) {
     if (command == "cat" && argc == 4) return Cat(argv[2], argv[3]);
     if (command == "check" && argc == 3) return Check(argv[2]);
     if (command == "pack" && argc == 4) return Pack(argv[2], argv[3]);
-    if (command == "list" || command == "cat" || command == "check" || command == "pack") {
+    if (command == "repack" && argc == 4) return Repack(argv[2], argv[3]);
+    if (command == "list" || command == "cat" || command == "check" || command == "pack" ||
+        command == "repack") {
         return Usage(("wrong number of arguments for " + command).c_str());
     }
     return Usage(("unknown command '" + command + "'").c_str());

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "resources/crc32.h"
 #include "tests/support/run_command.h"
@@ -156,8 +158,78 @@ TEST_F(SddTool, ListMarksSpecialEntriesAndEscapesNames) {
     EXPECT_NE(odd.output.find("  a\\x1b[2Jb\\xff.txt\n"), std::string::npos) << odd.output;
 }
 
+// The file entries' names as `list` prints them, in order (directories left out), and whether
+// every one of them is stored.
+std::vector<std::string> ListedFiles(const std::string& output, bool* all_stored) {
+    std::vector<std::string> names;
+    std::istringstream lines(output);
+    std::string line;
+    std::getline(lines, line);  // the header line
+    *all_stored = true;
+    while (std::getline(lines, line)) {
+        if (line.size() <= 43 || line.find(" (directory)") != std::string::npos) continue;
+        names.push_back(line.substr(43));
+        if (line.substr(22, 4) != "0x30") *all_stored = false;
+    }
+    return names;
+}
+
+TEST_F(SddTool, RepackStoresEveryEntryInItsOrderWithTheSameBytes) {
+    for (const char* name : {"sharpcompress__Rar2.rar",  // RAR 2.0 packing, folders
+                             "libarchive__test_read_format_rar_compress_normal.rar",  // 2.9 LZSS
+                             "libarchive__test_read_format_rar_compress_best.rar"}) {  // 2.9 PPMd
+        SCOPED_TRACE(name);
+        const std::string input = Q(kRarDir + name);
+        const fs::path output = root_ / (std::string(name) + ".stored");
+        const CommandResult repack = Sdd("repack " + input + " " + Q(output));
+        ASSERT_EQ(repack.status, 0) << repack.output;
+        EXPECT_FALSE(fs::exists(output.string() + ".tmp"));
+
+        bool input_stored = false, output_stored = false;
+        const std::vector<std::string> names = ListedFiles(Sdd("list " + input).output, &input_stored);
+        EXPECT_FALSE(input_stored) << "a test of repacking needs compressed entries";
+        ASSERT_EQ(ListedFiles(Sdd("list " + Q(output)).output, &output_stored), names);
+        EXPECT_TRUE(output_stored);
+        for (const std::string& entry : names) {
+            const CommandResult in = Sdd("cat " + input + " " + Q(entry), false);
+            const CommandResult out = Sdd("cat " + Q(output) + " " + Q(entry), false);
+            ASSERT_EQ(in.status, 0) << entry;
+            EXPECT_EQ(out.status, 0) << entry;
+            EXPECT_TRUE(out.output == in.output) << entry;
+        }
+        EXPECT_EQ(Sdd("check " + Q(output)).status, 0);
+    }
+}
+
+TEST_F(SddTool, RepackRefusesAnUnreadableEntryAndWritesNothing) {
+    struct Case {
+        std::string archive, message;
+    } cases[] = {
+        {Q(kRarDir + "rarfile__rar3-solid.rar"), "stest2.txt: solid"},
+        {Q(kRarDir + "libarchive__test_read_format_rar4_encrypted.rar"), "b.txt: encrypted"},
+        {Q(kRarDir + "libarchive__test_read_format_rar_invalid1.rar"),
+         "the data of entry 'test' runs past the end of the archive"},
+        {Q(root_ / "none.sdd"), "none.sdd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const fs::path output = root_ / "out.sdd";
+        const CommandResult r = Sdd("repack " + c.archive + " " + Q(output));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_FALSE(fs::exists(output.string() + ".tmp"));
+    }
+    // An archive already at OUT stays as it was.
+    WriteFile(root_ / "kept.sdd", "older archive");
+    EXPECT_EQ(Sdd("repack " + Q(kRarDir + "rarfile__rar3-solid.rar") + " " + Q(root_ / "kept.sdd"))
+                  .status,
+              1);
+    EXPECT_EQ(ReadFile(root_ / "kept.sdd"), "older archive");
+}
+
 TEST_F(SddTool, UsageErrorsExitWith2) {
-    for (const char* args : {"", "list", "cat a.sdd", "check", "pack onlydir", "list a b",
+    for (const char* args : {"", "list", "cat a.sdd", "check", "pack onlydir", "repack a.sdd", "list a b",
                              "extract a.sdd x", "--help"}) {
         const CommandResult r = Sdd(args);
         EXPECT_EQ(r.status, 2) << args;
