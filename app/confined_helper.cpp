@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/confined_music.h"
 #include "platform/sandbox.h"
 
 namespace orv {
@@ -55,6 +56,8 @@ int ServeJob() {
 
 void ServeConfinedJobIfAsked(int argc, char** argv) {
     if (argc >= 2 && argv[1] && std::strcmp(argv[1], kConfinedJobArgument) == 0) {
+        // The work the program provides for kinds the engine names but cannot do itself.
+        ProvideMusicWork();
         platform::EndHelper(ServeJob());
     }
     ServesJobs() = true;

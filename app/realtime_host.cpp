@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "app/confined_music.h"
 #include "app/frame.h"
 #include "app/gl_state.h"
 #include "app/settings.h"
@@ -99,9 +101,19 @@ void StartMusic(platform::MusicPlayer& player, MemFile& file) {
         return;
     }
     std::string error;
-    if (!player.Start(file.data(), file.size(), settings.volume, &error)) {
-        Warn("music.ogg", 0, "no music: %s", error.c_str());
+    bool started = false;
+    if (platform::MusicPlayer::StartDecodesSafely()) {
+        // Decoded as it plays, in this process.
+        started = player.Start(file.data(), file.size(), settings.volume, &error);
+    } else {
+        // Decoded whole in a confined helper first, then played from memory.
+        DecodedMusic music;
+        started = DecodeMusicConfined(file.data(), file.size(), settings.volume, &music,
+                                      &error) &&
+                  player.StartSamples(std::move(music.samples), music.channels, music.rate,
+                                      &error);
     }
+    if (!started) Warn("music.ogg", 0, "no music: %s", error.c_str());
 }
 
 int RunRealtime(RealtimeHost& host, const char* what_stays_black) {

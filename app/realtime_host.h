@@ -84,7 +84,9 @@ class RealtimeHost : public RunHost {
 int RunRealtime(RealtimeHost& host, const char* what_stays_black);
 
 // "music.ogg" from the archive (read into `file`, which must outlive the music), looped at the
-// Volume setting when EnableMusic is on; silence with one warning when anything fails.
+// Volume setting when EnableMusic is on; silence with one warning when anything fails. Where the
+// player's own decoder cannot be trusted with it (MusicPlayer::StartDecodesSafely), the stream is
+// decoded whole in a confined helper first (app/confined_music.h) and played from memory.
 void StartMusic(platform::MusicPlayer& player, MemFile& file);
 
 }  // namespace orv

@@ -217,4 +217,32 @@ void VorbisLoop::Fill(int16_t* out, size_t frames) {
     std::fill(out, out + frames * static_cast<size_t>(channels_), int16_t{0});
 }
 
+size_t VorbisLoop::ReadPass(int16_t* out, size_t frames) {
+    size_t written = 0;
+    int idle_reads = 0;
+    while (written < frames && decoder_ && !failed_) {
+        float** pcm = nullptr;
+        int link = 0;
+        const int wanted = static_cast<int>(std::min<size_t>(frames - written, kReadFrames));
+        const long n = ov_read_float(&decoder_->file, &pcm, wanted, &link);
+        if (n > 0) {
+            const vorbis_info* info = ov_info(&decoder_->file, link);
+            if (!info || info->channels != channels_ || n > wanted) {
+                failed_ = true;
+                break;
+            }
+            WriteSamples(pcm, n, out + written * static_cast<size_t>(channels_));
+            written += static_cast<size_t>(n);
+            idle_reads = 0;
+        } else if (n == 0) {
+            break;  // the end of the stream
+        } else if (n == OV_HOLE && ++idle_reads < kMaxIdleReads) {
+            continue;  // Fill skips holes the same way
+        } else {
+            failed_ = true;
+        }
+    }
+    return written;
+}
+
 }  // namespace orv::platform

@@ -44,6 +44,13 @@ class VorbisLoop {
     void Fill(int16_t* out, size_t frames);
     bool failed() const { return failed_; }
 
+    // Decodes the stream once, without looping: writes up to `frames` frames of the samples
+    // Fill would give (same gain, same rounding) and returns how many it wrote; fewer than
+    // `frames` only at the stream's end (0 once there), or when the stream cannot be decoded
+    // any further (failed() then turns true). Calls after the end keep returning 0. Meant for
+    // decoding a whole loop into memory, not to be mixed with Fill.
+    size_t ReadPass(int16_t* out, size_t frames);
+
   private:
     struct Decoder;
     bool Prime(std::string* error);

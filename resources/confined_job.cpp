@@ -18,7 +18,11 @@ constexpr WorkEntry kWork[] = {
     {ConfinedWorkKind::kUnpackRarEntry, UnpackRarEntryWork},
 };
 
-std::map<uint32_t, ConfinedWorkFunction>& TestWork() {
+// Kinds the engine names whose work the program provides.
+constexpr ConfinedWorkKind kProvidedKinds[] = {ConfinedWorkKind::kDecodeMusic};
+
+// Work added at start-up: provided by the program, or a test's own.
+std::map<uint32_t, ConfinedWorkFunction>& AddedWork() {
     static std::map<uint32_t, ConfinedWorkFunction> work;
     return work;
 }
@@ -54,13 +58,20 @@ ConfinedWorkFunction FindConfinedWork(uint32_t kind) {
     for (const WorkEntry& w : kWork) {
         if (static_cast<uint32_t>(w.kind) == kind) return w.work;
     }
-    const auto it = TestWork().find(kind);
-    return it == TestWork().end() ? nullptr : it->second;
+    const auto it = AddedWork().find(kind);
+    return it == AddedWork().end() ? nullptr : it->second;
+}
+
+bool ProvideConfinedWork(ConfinedWorkKind kind, ConfinedWorkFunction work) {
+    bool provided = false;
+    for (const ConfinedWorkKind k : kProvidedKinds) provided = provided || k == kind;
+    if (!provided || !work) return false;
+    return AddedWork().emplace(static_cast<uint32_t>(kind), work).second;
 }
 
 bool AddConfinedWork(uint32_t kind, ConfinedWorkFunction work) {
     if (kind < kFirstTestWorkKind || !work) return false;
-    return TestWork().emplace(kind, work).second;
+    return AddedWork().emplace(kind, work).second;
 }
 
 std::vector<unsigned char> EncodeConfinedJob(const ConfinedJob& job) {

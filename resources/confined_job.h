@@ -29,7 +29,11 @@ enum class ConfinedWorkKind : uint32_t {
     // the entry's header and packed data); parameters[0]: the offset of the entry's header in
     // it; parameters[1]: the entry's unpacked size. Output: the unpacked bytes.
     kUnpackRarEntry = 1,
-    // 2 is kept for decoding music.
+    // Decodes a whole Ogg Vorbis stream (the music) to 16-bit samples. Input: the stream;
+    // parameters[0]: the volume in percent, applied as the player would. Output: the decoded
+    // loop in the format the program gives it. The decoder lives in the platform layer, so the
+    // program provides this work (ProvideConfinedWork).
+    kDecodeMusic = 2,
 };
 // Kinds from this number up are free for tests to add (AddConfinedWork).
 constexpr uint32_t kFirstTestWorkKind = 1000;
@@ -70,6 +74,12 @@ using ConfinedWorkFunction = int (*)(const ConfinedJob& job, const ConfinedWrite
 
 // The work for `kind`; nullptr for a kind nobody does.
 ConfinedWorkFunction FindConfinedWork(uint32_t kind);
+
+// Provides the work of one of the kinds above that the engine cannot do itself because it needs
+// something only the program has (kDecodeMusic). Call before a helper serves its job
+// (ServeConfinedJobIfAsked does). False when the engine does that kind itself, the kind is not
+// one of the kinds above, or it is already provided.
+bool ProvideConfinedWork(ConfinedWorkKind kind, ConfinedWorkFunction work);
 
 // Adds the work of a test's own kind (kFirstTestWorkKind and up); false when the kind is out of
 // that range or taken. Call before main (from a static initializer), so that the program's

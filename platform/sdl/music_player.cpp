@@ -1,11 +1,12 @@
 // The music player on SDL2's audio: the device is opened in the stream's own format (SDL
 // converts to what the hardware takes), and its callback, on SDL's audio thread, decodes the
-// next buffer straight into SDL's memory. Nothing else touches the decoder until the device
-// is closed, so no lock is needed.
+// next buffer straight into SDL's memory (or copies it from decoded music). Nothing else
+// touches the source until the device is closed, so no lock is needed.
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 
 #include "platform/audio.h"
+#include "platform/pcm_loop.h"
 #include "platform/vorbis_loop.h"
 
 namespace orv::platform {
@@ -15,8 +16,9 @@ namespace {
 // the device waits for up to a few buffers, so they are not made larger either.
 constexpr Uint16 kBufferFrames = 2048;
 
+template <typename Source>
 void SDLCALL FillBuffer(void* user, Uint8* stream, int bytes) {
-    auto* music = static_cast<VorbisLoop*>(user);
+    auto* music = static_cast<Source*>(user);
     const size_t frame_bytes = sizeof(int16_t) * static_cast<size_t>(music->channels());
     music->Fill(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / frame_bytes);
 }
@@ -46,7 +48,8 @@ std::string SdlError(const char* what) {
 }  // namespace
 
 struct MusicPlayer::Device {
-    VorbisLoop music;
+    VorbisLoop music;  // what Start plays
+    PcmLoop samples;   // what StartSamples plays
     bool audio_initialized = false;
     SDL_AudioDeviceID id = 0;
 
@@ -63,34 +66,67 @@ MusicPlayer::~MusicPlayer() {
     Stop();
 }
 
-bool MusicPlayer::Start(const uint8_t* data, size_t size, uint32_t volume, std::string* error) {
-    Stop();
-    auto device = std::make_unique<Device>();
-    if (!device->music.Open(data, size, volume, error)) return false;
+namespace {
 
+// Opens the default device for `channels` x `rate` 16-bit frames fed by `fill` from `source`,
+// and starts it. Says in *audio_initialized and *id what is to be closed again.
+bool OpenDevice(int channels, long rate, SDL_AudioCallback fill, void* source,
+                bool* audio_initialized, SDL_AudioDeviceID* id, std::string* error) {
     SilenceAlsaLib();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         *error = SdlError("no audio output");
         return false;
     }
-    device->audio_initialized = true;
+    *audio_initialized = true;
 
     SDL_AudioSpec wanted{};
-    wanted.freq = static_cast<int>(device->music.rate());
+    wanted.freq = static_cast<int>(rate);
     wanted.format = AUDIO_S16SYS;
-    wanted.channels = static_cast<Uint8>(device->music.channels());
+    wanted.channels = static_cast<Uint8>(channels);
     wanted.samples = kBufferFrames;
-    wanted.callback = FillBuffer;
-    wanted.userdata = &device->music;
+    wanted.callback = fill;
+    wanted.userdata = source;
     SDL_AudioSpec granted{};
     // No changes allowed: SDL then converts the stream's format to the device's itself.
-    device->id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
-    if (device->id == 0) {
+    *id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
+    if (*id == 0) {
         *error = SdlError("no audio device");
         return false;
     }
-    SDL_PauseAudioDevice(device->id, 0);
+    SDL_PauseAudioDevice(*id, 0);
+    return true;
+}
+
+}  // namespace
+
+bool MusicPlayer::Start(const uint8_t* data, size_t size, uint32_t volume, std::string* error) {
+    Stop();
+    auto device = std::make_unique<Device>();
+    if (!device->music.Open(data, size, volume, error)) return false;
+    if (!OpenDevice(device->music.channels(), device->music.rate(), FillBuffer<VorbisLoop>,
+                    &device->music, &device->audio_initialized, &device->id, error)) {
+        return false;
+    }
     device_ = std::move(device);
+    return true;
+}
+
+bool MusicPlayer::StartSamples(std::vector<int16_t> samples, int channels, long rate,
+                               std::string* error) {
+    Stop();
+    auto device = std::make_unique<Device>();
+    if (!device->samples.Open(std::move(samples), channels, rate, error)) return false;
+    if (!OpenDevice(channels, rate, FillBuffer<PcmLoop>, &device->samples,
+                    &device->audio_initialized, &device->id, error)) {
+        return false;
+    }
+    device_ = std::move(device);
+    return true;
+}
+
+// libvorbisfile has no record of memory-safety faults that matter here and is kept up to date
+// by the system.
+bool MusicPlayer::StartDecodesSafely() {
     return true;
 }
 

@@ -170,4 +170,22 @@ void VorbisLoop::Fill(int16_t* out, size_t frames) {
     std::fill(out, out + frames * static_cast<size_t>(channels_), int16_t{0});
 }
 
+size_t VorbisLoop::ReadPass(int16_t* out, size_t frames) {
+    size_t written = 0;
+    while (written < frames && decoder_ && !failed_) {
+        const int wanted = static_cast<int>(std::min<size_t>(frames - written, kReadFrames));
+        const int n =
+            stb_vorbis_get_samples_float(decoder_->file, channels_, decoder_->channel, wanted);
+        if (n > 0 && n <= wanted) {
+            WriteSamples(decoder_->channel, n, out + written * static_cast<size_t>(channels_));
+            written += static_cast<size_t>(n);
+        } else if (n == 0 && stb_vorbis_get_error(decoder_->file) <= VORBIS_need_more_data) {
+            break;  // the end of the stream
+        } else {
+            failed_ = true;
+        }
+    }
+    return written;
+}
+
 }  // namespace orv::platform

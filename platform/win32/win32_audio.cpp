@@ -1,7 +1,12 @@
 // The music player on the Windows waveform audio API (waveOut): the device is opened in the
 // stream's own format (16-bit PCM at its rate and channel count; the system mixer converts),
-// and a thread of ours keeps a few buffers queued, decoding the next one whenever the device
-// hands one back. The frame loop never waits for decoding or for the device.
+// and a thread of ours keeps a few buffers queued, decoding the next one (or copying it from
+// decoded music) whenever the device hands one back. The frame loop never waits for decoding or
+// for the device.
+//
+// The program does not give Start untrusted streams here: stb_vorbis has published
+// memory-safety faults, so the music is decoded in a confined helper and played with
+// StartSamples (StartDecodesSafely says so).
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <mmsystem.h>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/pcm_loop.h"
 #include "platform/vorbis_loop.h"
 
 namespace orv::platform {
@@ -33,7 +39,9 @@ std::string WaveOutError(const char* what, MMRESULT result) {
 }  // namespace
 
 struct MusicPlayer::Device {
-    VorbisLoop music;
+    VorbisLoop music;  // what Start plays
+    PcmLoop decoded;   // what StartSamples plays
+    bool plays_decoded = false;
     HWAVEOUT wave = nullptr;
     HANDLE done = nullptr;  // signalled by the device whenever a buffer comes back
     std::array<WAVEHDR, kBuffers> headers{};
@@ -61,10 +69,18 @@ struct MusicPlayer::Device {
     // refuses it (unplugged, for one); the music then ends in silence.
     bool Queue(size_t i) {
         WAVEHDR& header = headers[i];
-        music.Fill(samples[i].data(), kBufferFrames);
+        if (plays_decoded) {
+            decoded.Fill(samples[i].data(), kBufferFrames);
+        } else {
+            music.Fill(samples[i].data(), kBufferFrames);
+        }
         header.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
         return waveOutWrite(wave, &header, sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
     }
+
+    // Opens the default device for `channels` x `rate` 16-bit frames, prepares the buffers and
+    // starts the thread that feeds them from the source opened before.
+    bool Open(int channels, long rate, std::string* error);
 
     void Feed() {
         for (size_t i = 0; i < kBuffers; ++i)
@@ -88,49 +104,66 @@ bool MusicPlayer::Start(const uint8_t* data, size_t size, uint32_t volume, std::
     Stop();
     auto device = std::make_unique<Device>();
     if (!device->music.Open(data, size, volume, error)) return false;
+    if (!device->Open(device->music.channels(), device->music.rate(), error)) return false;
+    device_ = std::move(device);
+    return true;
+}
 
+bool MusicPlayer::StartSamples(std::vector<int16_t> samples, int channels, long rate,
+                               std::string* error) {
+    Stop();
+    auto device = std::make_unique<Device>();
+    if (!device->decoded.Open(std::move(samples), channels, rate, error)) return false;
+    device->plays_decoded = true;
+    if (!device->Open(channels, rate, error)) return false;
+    device_ = std::move(device);
+    return true;
+}
+
+bool MusicPlayer::StartDecodesSafely() {
+    return false;
+}
+
+bool MusicPlayer::Device::Open(int channels, long rate, std::string* error) {
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = static_cast<WORD>(device->music.channels());
-    format.nSamplesPerSec = static_cast<DWORD>(device->music.rate());
+    format.nChannels = static_cast<WORD>(channels);
+    format.nSamplesPerSec = static_cast<DWORD>(rate);
     format.wBitsPerSample = 16;
     format.nBlockAlign = static_cast<WORD>(format.nChannels * sizeof(int16_t));
     format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
 
-    device->done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (!device->done) {
+    done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!done) {
         *error = "cannot create an event for the audio device";
         return false;
     }
-    const MMRESULT opened =
-        waveOutOpen(&device->wave, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(device->done),
-                    0, CALLBACK_EVENT);
+    const MMRESULT opened = waveOutOpen(&wave, WAVE_MAPPER, &format,
+                                        reinterpret_cast<DWORD_PTR>(done), 0, CALLBACK_EVENT);
     if (opened != MMSYSERR_NOERROR) {
-        device->wave = nullptr;
+        wave = nullptr;
         *error = WaveOutError("no audio device", opened);
         return false;
     }
     const size_t bytes = kBufferFrames * format.nBlockAlign;
     for (size_t i = 0; i < kBuffers; ++i) {
-        device->samples[i].assign(kBufferFrames * format.nChannels, 0);
-        WAVEHDR& header = device->headers[i];
-        header.lpData = reinterpret_cast<LPSTR>(device->samples[i].data());
+        samples[i].assign(kBufferFrames * format.nChannels, 0);
+        WAVEHDR& header = headers[i];
+        header.lpData = reinterpret_cast<LPSTR>(samples[i].data());
         header.dwBufferLength = static_cast<DWORD>(bytes);
-        const MMRESULT result = waveOutPrepareHeader(device->wave, &header, sizeof(WAVEHDR));
+        const MMRESULT result = waveOutPrepareHeader(wave, &header, sizeof(WAVEHDR));
         if (result != MMSYSERR_NOERROR) {
             *error = WaveOutError("cannot prepare audio buffers", result);
             return false;
         }
-        device->prepared[i] = true;
+        prepared[i] = true;
     }
-    Device* feeding = device.get();
     try {
-        device->feeder = std::thread([feeding] { feeding->Feed(); });
+        feeder = std::thread([this] { Feed(); });
     } catch (const std::system_error&) {
         *error = "cannot start the audio thread";
         return false;
     }
-    device_ = std::move(device);
     return true;
 }
 

@@ -70,6 +70,75 @@ TEST(MusicPlayer, PlaysTheStreamLoopedAtTheVolumeSet) {
     fs::remove(file);
 }
 
+// Decoded music goes to the device exactly as given, looped without a gap. The loop is not a
+// whole number of device buffers, so the joints fall inside buffers.
+TEST(MusicPlayer, PlaysDecodedSamplesLoopedAsTheyAre) {
+    const fs::path file = fs::path(testing::TempDir()) / "music_player_samples.raw";
+    fs::remove(file);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+
+    constexpr size_t kFrames = 3001;
+    std::vector<int16_t> loop(kFrames * 2);
+    for (size_t i = 0; i < loop.size(); ++i)
+        loop[i] = static_cast<int16_t>(1 + static_cast<int>(i * 7919 % 60000) - 30000);
+    loop[0] = 12345;  // never zero: the recording's leading silence is cut off below
+
+    MusicPlayer player;
+    std::string error;
+    ASSERT_TRUE(player.StartSamples(loop, 2, 22050, &error)) << error;
+    EXPECT_TRUE(player.playing());
+    const uintmax_t wanted = loop.size() * 2 * 4;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::error_code ec;
+    while ((!fs::exists(file) || fs::file_size(file, ec) < wanted) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    player.Stop();
+    EXPECT_FALSE(player.playing());
+
+    std::vector<int16_t> played = ReadSamples(file);
+    size_t lead = 0;
+    while (lead + 1 < played.size() && played[lead] == 0 && played[lead + 1] == 0) lead += 2;
+    played.erase(played.begin(), played.begin() + static_cast<long>(lead));
+    ASSERT_GE(played.size(), loop.size() * 3);
+    size_t mismatches = 0;
+    for (size_t i = 0; i < played.size(); ++i)
+        if (played[i] != loop[i % loop.size()] && ++mismatches <= 5)
+            ADD_FAILURE() << "sample " << i << ": " << played[i] << " instead of "
+                          << loop[i % loop.size()];
+    EXPECT_EQ(mismatches, 0u);
+    fs::remove(file);
+}
+
+// Samples the players would not play are refused before any device is opened.
+TEST(MusicPlayer, RefusesDecodedSamplesOfAnUnplayableShape) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const struct {
+        const char* what;
+        size_t values;
+        int channels;
+        long rate;
+    } cases[] = {
+        {"no channels", 100, 0, 22050}, {"three channels", 99, 3, 22050},
+        {"rate too low", 100, 2, 999},  {"rate too high", 100, 2, 384001},
+        {"no samples", 0, 2, 22050},    {"a partial last frame", 101, 2, 22050},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MusicPlayer player;
+        std::string error;
+        EXPECT_FALSE(
+            player.StartSamples(std::vector<int16_t>(c.values, 5), c.channels, c.rate, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(player.playing());
+    }
+    MusicPlayer player;
+    std::string error;
+    EXPECT_TRUE(player.StartSamples(std::vector<int16_t>(100, 5), 1, 1000, &error)) << error;
+}
+
 // With no way to play sound, Start says why, prints nothing and leaves nothing to stop.
 TEST(MusicPlayer, WithoutAnAudioDeviceStartFailsQuietly) {
     const std::vector<uint8_t> bytes = test::EncodeTone({2, 22050, 2000});

@@ -120,5 +120,19 @@ TEST(ConfinedJobBytes, TheHelperRefusesJobsItCannotRun) {
     EXPECT_NE(r.failure.find("refused its input"), std::string::npos) << r.failure;
 }
 
+// Only the kinds the engine leaves to the program can be provided, each once: the program cannot
+// replace the engine's own work or take a test's kinds this way.
+TEST(ConfinedJobBytes, OnlyKindsLeftToTheProgramCanBeProvided) {
+    const ConfinedWorkFunction work = [](const ConfinedJob&, const ConfinedWrite&) { return 0; };
+    EXPECT_FALSE(ProvideConfinedWork(ConfinedWorkKind::kUnpackRarEntry, work));
+    EXPECT_EQ(FindConfinedWork(static_cast<uint32_t>(ConfinedWorkKind::kUnpackRarEntry)),
+              UnpackRarEntryWork);
+    EXPECT_FALSE(ProvideConfinedWork(static_cast<ConfinedWorkKind>(kFirstTestWorkKind), work));
+    EXPECT_FALSE(ProvideConfinedWork(ConfinedWorkKind::kDecodeMusic, nullptr));
+    EXPECT_TRUE(ProvideConfinedWork(ConfinedWorkKind::kDecodeMusic, work));
+    EXPECT_FALSE(ProvideConfinedWork(ConfinedWorkKind::kDecodeMusic, work));
+    EXPECT_EQ(FindConfinedWork(static_cast<uint32_t>(ConfinedWorkKind::kDecodeMusic)), work);
+}
+
 }  // namespace
 }  // namespace orv
