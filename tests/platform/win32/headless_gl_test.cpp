@@ -1,10 +1,8 @@
 // The offscreen WGL context: what is drawn comes back, rows from the top down, at any size.
-#include <windows.h>
-#include <GL/gl.h>
-
 #include <gtest/gtest.h>
 
 #include "platform/headless_gl.h"
+#include "resources/gl_api.h"
 
 namespace orv::platform {
 namespace {
