@@ -28,7 +28,9 @@ bool PrepareRun(const HeadlessOptions& options, platform::HeadlessGL& gl, RunHos
         ReportError("no offscreen OpenGL context: %s", gl.error().c_str());
         return false;
     }
-    const std::string archive = (std::filesystem::path(options.dataDir) / "data.sdd").string();
+    // UTF-8 in and out (a narrow path is read in the ANSI code page on Windows).
+    const std::string archive =
+        (std::filesystem::u8path(options.dataDir) / "data.sdd").u8string();
     std::string why;
     if (!orv::ArchiveOpens(archive, &why)) {
         ReportError("cannot open %s: %s", archive.c_str(), why.c_str());

@@ -20,8 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Paths are UTF-8 strings in the program and at the platform services; a path object made from a
+// narrow string, or turned back into one, would use the ANSI code page on Windows instead.
+fs::path PathOf(const std::string& utf8) { return fs::u8path(utf8); }
+
+#ifndef _WIN32
 bool HoldsArchive(const fs::path& folder) {
-    return platform::IsRegularFile((folder / "data.sdd").string());
+    return platform::IsRegularFile((folder / "data.sdd").u8string());
 }
 
 // Whether `path` lies inside `folder` (lexically: both are taken as written).
@@ -29,18 +34,25 @@ bool IsInside(const fs::path& path, const fs::path& folder) {
     const fs::path relative = path.lexically_relative(folder);
     return !relative.empty() && *relative.begin() != "..";
 }
+#endif
 
 }  // namespace
 
 std::string DefaultDataFolder() {
-    const fs::path exe = platform::ExecutablePath();
+    const fs::path exe = PathOf(platform::ExecutablePath());
+#ifdef _WIN32
+    // Windows: data.sdd is installed beside orvello.scr. Without the program's path, the
+    // working directory.
+    return exe.empty() ? std::string() : exe.parent_path().u8string();
+#else
     if (!exe.empty() && IsInside(exe, ORVELLO_BUILD_DIR) && HoldsArchive(ORVELLO_BUILD_DATA_DIR))
         return ORVELLO_BUILD_DATA_DIR;
     if (!exe.empty()) {
         const fs::path beside = exe.parent_path().parent_path() / "share" / "orvello";
-        if (HoldsArchive(beside)) return beside.string();
+        if (HoldsArchive(beside)) return beside.u8string();
     }
     return ORVELLO_INSTALLED_DATA_DIR;
+#endif
 }
 
 bool ReadDataPicture(const char* file, platform::Picture* picture) {
@@ -48,7 +60,7 @@ bool ReadDataPicture(const char* file, platform::Picture* picture) {
     for (const std::string& folder : folders) {
         if (folder.empty()) continue;
         std::string error;
-        if (ReadPng((fs::path(folder) / file).string(), &picture->width, &picture->height,
+        if (ReadPng((PathOf(folder) / file).u8string(), &picture->width, &picture->height,
                     &picture->rgb, &error))
             return true;
     }
@@ -122,9 +134,10 @@ Startup InitApp(SaverApp& app, const std::string& data_override) {
     // The archive is named by an absolute path, taken before the change of directory: a
     // relative data folder ("--data build/content") means the one seen from where we started.
     std::error_code error;
-    const fs::path folder = settings.path[0] ? fs::absolute(settings.path, error) : fs::path();
+    const fs::path folder =
+        settings.path[0] ? fs::absolute(PathOf(settings.path), error) : fs::path();
     platform::ChangeDirectory(settings.path);
-    SetArchivePath(folder.empty() ? "data.sdd" : (folder / "data.sdd").string());
+    SetArchivePath(folder.empty() ? "data.sdd" : (folder / "data.sdd").u8string());
     return startup;
 }
 

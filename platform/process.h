@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orv::platform {
 
@@ -22,10 +23,18 @@ std::string ExecutablePath();
 // it. False when no browser could be started.
 bool OpenInBrowser(const std::string& url);
 
+// The program's arguments in UTF-8, the program itself first, when the system hands them over
+// in a form main()'s argv loses something of: on Windows, the wide command line split by the
+// system's rules (argv there is in the ANSI code page). Empty where argv is exact (POSIX).
+std::vector<std::string> CommandLineArguments();
+
 // From now on SIGTERM, SIGINT and SIGHUP only set a flag that StopRequested() reports, so the
 // program can end through its ordinary shutdown (the desktop's state put back) and exit 0.
 void CatchStopSignals();
 bool StopRequested();
+// Sets the flag a stop signal sets: for requests that come another way (the end of the session
+// reaching a window on Windows).
+void RequestStop();
 
 // Calls `last_words` once when the process is about to die of a fault (SIGSEGV, SIGBUS, SIGFPE,
 // SIGILL, SIGABRT), then lets the signal do what it does by default. It runs inside the signal

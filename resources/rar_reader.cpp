@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "core/portable.h"
 #include "resources/confined_job.h"
@@ -164,7 +165,12 @@ namespace {
 class FileSource : public RarArchive::Source {
 public:
     explicit FileSource(const std::string& path) {
+#ifdef _WIN32
+        // The path is UTF-8; a narrow name would be read in the ANSI code page.
+        file_ = _wfopen(std::filesystem::u8path(path).c_str(), L"rb");
+#else
         file_ = std::fopen(path.c_str(), "rb");
+#endif
         if (!file_) {
             error = Format("cannot open archive %s: %s", path.c_str(), std::strerror(errno));
             return;

@@ -6,14 +6,25 @@
 # listing them by running each program under Wine at build time (gtest_discover_tests) would
 # need Wine and its server during the build.
 
-# orvello_test(NAME SOURCES... LIBS libs...)
+# orvello_test(NAME [OWN_MAIN] [RUN_SERIAL] SOURCES... LIBS libs... [ENV VAR=value...])
+# OWN_MAIN: the sources hold main; RUN_SERIAL: the cases run while no other test runs (they use
+# the X server's pointer and keyboard).
 function(orvello_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "OWN_MAIN;RUN_SERIAL" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   orvello_target(${name})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  if(NOT T_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   gtest_add_tests(TARGET ${name} SOURCES ${T_SOURCES} TEST_LIST cases)
   set_tests_properties(${cases} PROPERTIES TIMEOUT 120)
+  if(T_ENV)
+    set_tests_properties(${cases} PROPERTIES ENVIRONMENT "${T_ENV}")
+  endif()
+  if(T_RUN_SERIAL)
+    set_tests_properties(${cases} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
 orvello_test(core_tests
@@ -53,4 +64,23 @@ orvello_test(resources_tests
           resources/png_stored_test.cpp
   LIBS orvello_resources)
 
+# The Win32 services, display and music (tests/platform/win32/).
+include(platform/win32/CMakeLists.txt)
+include(platform/win32/display.cmake)
 include(platform/win32/wic.cmake)
+
+# The program itself under Wine (tests/app/windows_program_test.sh): offscreen pictures, the
+# saver's window ended by input, the settings in the registry. They draw on the X server and
+# share the registry key: one at a time. The data is the Linux build's demo scene. Only where the
+# program runs under Wine.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(ORVELLO_WINDOWS_TEST_DATA "${CMAKE_SOURCE_DIR}/build/content" CACHE PATH
+    "Folder of the data.sdd the Windows program's tests run (built by the Linux build)")
+  foreach(case render beside config key click middle-click registry)
+    add_test(NAME windows_program_${case}
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/windows_program_test.sh ${case}
+                     ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:orvello>
+                     ${ORVELLO_WINDOWS_TEST_DATA} ${CMAKE_CURRENT_BINARY_DIR}/program/${case})
+    set_tests_properties(windows_program_${case} PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+  endforeach()
+endif()

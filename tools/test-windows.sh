@@ -13,12 +13,27 @@ if [ ! -f "$build/CTestTestfile.cmake" ]; then
   echo "test-windows: no Windows build in $build (run tools/build-windows.sh)" >&2
   exit 2
 fi
-for tool in "$wine" wineserver Xvfb; do
+for tool in "$wine" wineserver Xvfb xdotool xwd convert; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "test-windows: $tool is missing (run tools/setup.sh windows)" >&2
     exit 2
   fi
 done
+
+# The program's tests run the Linux build's demo scene (ORVELLO_WINDOWS_TEST_DATA, by default
+# build/content): pack it first when it is not there.
+data=$(sed -n 's/^ORVELLO_WINDOWS_TEST_DATA:PATH=//p' "$build/CMakeCache.txt")
+if [ -n "$data" ] && [ ! -f "$data/data.sdd" ]; then
+  if [ "$data" != "$root/build/content" ]; then
+    echo "test-windows: no data.sdd in $data (ORVELLO_WINDOWS_TEST_DATA)" >&2
+    exit 2
+  fi
+  echo "test-windows: packing the demo scene in build/ (Linux build, target orvello_content)" >&2
+  if [ ! -f "$root/build/build.ninja" ]; then
+    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  nice ninja -C "$root/build" orvello_content
+fi
 
 export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all

@@ -25,6 +25,7 @@
 #include "core/command_options.h"
 #include "core/diagnostics.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "resources/archive.h"
 #include "ui/config_dialog.h"
 
@@ -242,6 +243,18 @@ void AcceptOneDashOptions(int argc, char** argv) {
     }
 }
 
+#ifdef ORVELLO_NO_SETTINGS_DIALOG
+// This build has no settings dialog yet: say so, and where the settings can be changed by hand.
+// Asking for the settings is no failure of the program.
+int SettingsDialogMissing() {
+    const std::string text =
+        "The settings dialog is not available in this build of Orvello yet.\n\n"
+        "The settings are kept in " + orv::UserSettingsStore()->Location() + ".";
+    orv::Alert(text.c_str(), "Orvello");
+    return 0;
+}
+#endif
+
 int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, char* program) {
     std::vector<const char*> words = {program};
     for (const std::string& s : switches) words.push_back(s.c_str());
@@ -260,9 +273,13 @@ int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, c
             return orv::RunSaver(app, *startup.display, SaverOptionsOf(o));
         }
         case orv::RunMode::Configure:
+#ifdef ORVELLO_NO_SETTINGS_DIALOG
+            return SettingsDialogMissing();
+#else
             return orv::RunConfigDialog(
                 startup.display.get(),
                 app.parentWindow > 0 ? static_cast<uint64_t>(app.parentWindow) : 0);
+#endif
         case orv::RunMode::Preview:
             return orv::RunPreview(app, startup.display.get());
     }
@@ -272,6 +289,16 @@ int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, c
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Where the system has the arguments more exactly than argv (Windows: UTF-8 from the wide
+    // command line), they replace it.
+    std::vector<std::string> exact = orv::platform::CommandLineArguments();
+    std::vector<char*> exact_argv;
+    if (!exact.empty()) {
+        for (std::string& word : exact) exact_argv.push_back(word.data());
+        exact_argv.push_back(nullptr);
+        argc = static_cast<int>(exact.size());
+        argv = exact_argv.data();
+    }
     orv::ServeConfinedJobIfAsked(argc, argv);  // a helper for a confined job ends here
     g_process_start = orv::platform::MonotonicSeconds();
     Options o;

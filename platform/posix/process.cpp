@@ -122,6 +122,10 @@ void CatchStopSignals() {
 
 bool StopRequested() { return g_stop != 0; }
 
+void RequestStop() { g_stop = 1; }
+
+std::vector<std::string> CommandLineArguments() { return {}; }
+
 void SetFaultHandler(void (*last_words)()) {
     g_last_words = last_words;
     struct sigaction action {};

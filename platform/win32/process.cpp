@@ -113,6 +113,18 @@ void CatchStopSignals() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
 bool StopRequested() { return g_stop; }
 
+// The C runtime builds argv from the ANSI command line, where a path outside the code page is
+// lost; the wide one holds it as typed.
+std::vector<std::string> CommandLineArguments() {
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!words) return {};
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) arguments.push_back(win32::Narrow(words[i]));
+    LocalFree(words);
+    return arguments;
+}
+
 void RequestStop() { g_stop = true; }
 
 void SetFaultHandler(void (*last_words)()) {

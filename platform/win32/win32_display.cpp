@@ -20,6 +20,8 @@
 
 #include "platform/display.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/win32/wide.h"
 #include "platform/win32/win32_monitors.h"
 
 namespace orv::platform {
@@ -395,6 +397,15 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             Push(event);
             return 0;
         }
+        case WM_QUERYENDSESSION:
+            // The user logs off or the machine shuts down: the run loop ends the ordinary way
+            // (modes and gamma put back) as a stop signal would make it. The session may end.
+            RequestStop();
+            return TRUE;
+        case WM_ENDSESSION:
+            // Once this returns the process may be ended at any moment; the loop has been told.
+            if (wparam) RequestStop();
+            return 0;
         case WM_SYSCOMMAND: {
             // A full-screen window takes no system commands at all: no screen saver or monitor
             // power-off starting over it, no Alt+F4 or window menu. Other windows only keep the
@@ -594,7 +605,8 @@ void ShowDialog(const char* text, const char* caption) {
     if (!session) return;
     // Owned by our first window and topmost, so it is not hidden behind a full-screen window.
     HWND owner = session->windows.empty() ? nullptr : session->windows.front()->hwnd();
-    MessageBoxA(owner, text ? text : "", caption ? caption : "",
+    MessageBoxW(owner, win32::Widen(text ? text : "").c_str(),
+                win32::Widen(caption ? caption : "").c_str(),
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST);
 }
 

@@ -1,10 +1,10 @@
 # Tests of the Windows display service and music player (platform/win32/display.cmake), run under
-# Wine. Included by tests/CMakeLists.txt in a Windows build, after orvello_test is defined.
+# Wine. Included by tests/windows_tests.cmake, after orvello_test is defined.
 #
 # The display tests need an X server for Wine (DISPLAY, Xvfb without a window manager will do)
 # and move its pointer and inject keys: run them alone (not beside other tests that use the same
 # X server).
-orvello_test(win32_display_tests
+orvello_test(win32_display_tests RUN_SERIAL
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/display_test.cpp
   LIBS orvello_platform)
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/display.h"
+#include "platform/process.h"
 #include "platform/win32/win32_monitors.h"
 #include "resources/gl_api.h"
 
@@ -372,6 +373,20 @@ TEST(Win32Display, CloseAndQuitBecomeCloseRequests) {
     closes = Only(Drain(*display), Event::Kind::kCloseRequest);
     ASSERT_EQ(closes.size(), 1u);
     EXPECT_EQ(closes[0].window, first->id());
+}
+
+// Logging off or shutting down reaches a windowed program only through its windows: the run is
+// asked to stop the way a stop signal asks it, and the session is allowed to end.
+TEST(Win32Display, EndOfSessionRequestsStop) {
+    auto display = Open();
+    ASSERT_TRUE(display);
+    auto window = OpenScene(*display);
+    ASSERT_TRUE(window);
+    HWND hwnd = FindWindowA(nullptr, "scene");
+    ASSERT_TRUE(hwnd);
+    ASSERT_FALSE(StopRequested());
+    EXPECT_TRUE(SendMessageA(hwnd, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
+    EXPECT_TRUE(StopRequested());
 }
 
 // Gamma ramps: Wine refuses both calls; a system that reads a ramp also takes one back.

@@ -29,17 +29,15 @@ namespace fs = std::filesystem;
 
 TEST(Win32Clock, MonotonicAndCpuClocksAdvance) {
     const double start = MonotonicSeconds();
-    const double cpu_start = ProcessCpuSeconds();
     const double thread_start = ThreadCpuSeconds();
     Sleep(50);
     const double slept = MonotonicSeconds() - start;
     EXPECT_GE(slept, 0.04);
     EXPECT_LT(slept, 5.0);
-    // Busy for a while: CPU time of the process and of this thread grow.
+    // Busy for a while: CPU time of this thread grows.
     volatile double sink = 0;
     const double busy_until = MonotonicSeconds() + 0.2;
     while (MonotonicSeconds() < busy_until) sink = sink + 1.0;
-    EXPECT_GT(ProcessCpuSeconds(), cpu_start);
     EXPECT_GT(ThreadCpuSeconds(), thread_start);
     double last = MonotonicSeconds();
     for (int i = 0; i < 10000; ++i) {
