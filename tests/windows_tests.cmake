@@ -76,7 +76,7 @@ include(platform/win32/wic.cmake)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(ORVELLO_WINDOWS_TEST_DATA "${CMAKE_SOURCE_DIR}/build/content" CACHE PATH
     "Folder of the data.sdd the Windows program's tests run (built by the Linux build)")
-  foreach(case render beside config key click middle-click registry)
+  foreach(case render beside config key click middle-click mouse-exit registry)
     add_test(NAME windows_program_${case}
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/windows_program_test.sh ${case}
                      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:orvello>

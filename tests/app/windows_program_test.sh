@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows program (orvello.scr) run under Wine, end to end:
 #   windows_program_test.sh CASE WINE PROGRAM DATA_DIR WORK_DIR
-# CASE: render | beside | config | key | click | middle-click | registry
+# CASE: render | beside | config | key | click | middle-click | mouse-exit | registry
 # Wants what tools/test-windows.sh sets up: WINEPREFIX with a running wineserver and DISPLAY
 # naming an X server with no window manager, which no other test uses meanwhile. Pictures of the
 # runs are left in WORK_DIR (saver.png) to be looked at.
@@ -64,6 +64,12 @@ wait_saver_end() {
 
 screenshot() { xwd -root -silent -display "$DISPLAY" | convert xwd:- "$1"; }
 
+# Bright pixels in the top left corner of a screenshot, where the frame-rate counter stands: the
+# counter's digits light dozens, the sky's stars a few at most.
+counter_pixels() {
+  convert "$1" -crop 48x56+0+0 -colorspace Gray -threshold 60% -format '%[fx:round(mean*w*h)]' info:
+}
+
 # Ends the saver with `input` (xdotool's arguments) and checks that it ended at once, with 0.
 end_saver_with() {
   local input=("$@")
@@ -119,8 +125,12 @@ config)
   grep -q "settings dialog is not available" "$log" || fail "the log lacks the message: $log"
   ;;
 key)
+  # No settings stored at all: the defaults, so no frame-rate counter.
+  "$wine" reg query "$key" >/dev/null 2>&1 && fail "a settings key is left from another test"
   start_saver
   screenshot saver.png
+  lit=$(counter_pixels saver.png)
+  [ "$lit" -lt 12 ] || fail "$lit bright pixels where no counter should be (saver.png)"
   end_saver_with key space
   ;;
 click)
@@ -145,11 +155,35 @@ registry)
   [ "$status" -eq 1 ] || fail "/s with a missing data folder ended with $status"
   grep -qiF 'Z:\no\such\folder\data.sdd' missing.out || fail "the error does not name the folder"
   "$wine" reg delete "$key" /v Path /f >/dev/null || fail "reg delete Path"
-  # ... and the frame-rate counter stored as on shows (saver.png, to look at).
+  # ... the frame-rate counter stored as on shows, a Speed beyond the dialog's range is taken
+  # as stored, and the run writes nothing back: the key reads the same after it.
   "$wine" reg add "$key" /v ShowFPS /t REG_DWORD /d 1 /f >/dev/null || fail "reg add ShowFPS"
+  "$wine" reg add "$key" /v Speed /t REG_DWORD /d 200 /f >/dev/null || fail "reg add Speed"
+  "$wine" reg query "$key" >before.txt 2>&1 || fail "reg query"
   start_saver
+  sleep 1.5  # the counter shows its first figure after a second
   screenshot saver.png
   end_saver_with key space
+  lit=$(counter_pixels saver.png)
+  [ "$lit" -ge 12 ] || fail "only $lit bright pixels where the counter should be (saver.png)"
+  "$wine" reg query "$key" >after.txt 2>&1 || fail "reg query after the run"
+  cmp -s before.txt after.txt || { diff before.txt after.txt >&2; fail "the run changed the settings"; }
+  ;;
+mouse-exit)
+  # With MouseExit on, travel of the mouse ends the saver; the move Windows sends when the window
+  # appears (the pointer has not moved) does not.
+  "$wine" reg add "$key" /v MouseExit /t REG_DWORD /d 1 /f >/dev/null || fail "reg add MouseExit"
+  start_saver
+  sleep 2  # what must not happen: no event to wait for
+  kill -0 "$saver_pid" 2>/dev/null || { cat saver.out >&2; fail "the first mouse move ended it"; }
+  # Right and down from the centre, where the saver keeps the pointer.
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove_relative -- 10 10 || fail "xdotool mousemove_relative"
+    sleep 0.05
+  done
+  wait_saver_end 20
+  echo "the saver ended ${took} s after the mouse travelled, status $status"
+  [ "$status" -eq 0 ] || { cat saver.out >&2; fail "exit status $status"; }
   ;;
 *)
   fail "unknown case $case_name"
