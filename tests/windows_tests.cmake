@@ -61,8 +61,10 @@ orvello_test(particle_system_tests
 # program installs, PNG files of our own writer.
 orvello_test(resources_tests
   SOURCES resources/memfile_test.cpp resources/stored_only_test.cpp resources/jpeg_seam_test.cpp
-          resources/png_stored_test.cpp
+          resources/png_stored_test.cpp resources/third_party_stored_test.cpp
   LIBS orvello_resources)
+# The third-party archives in tests/data, where Wine sees the Linux file system: drive Z:.
+target_compile_definitions(resources_tests PRIVATE ORVELLO_TESTDATA="Z:${CMAKE_CURRENT_SOURCE_DIR}/data")
 
 # The Win32 services, display and music (tests/platform/win32/).
 include(platform/win32/CMakeLists.txt)
