@@ -36,26 +36,8 @@ orvello_test(camera_tests
           camera/keyframe_test.cpp camera/camera_test.cpp
   LIBS orvello_camera)
 
-orvello_test(scene_tests
-  SOURCES scene/object_reader_test.cpp scene/world_test.cpp scene/scene_files_test.cpp
-  LIBS orvello_scene orvello_objects)
-
-orvello_test(sphere_billboard_flare_tests
-  SOURCES objects/sphere_test.cpp objects/billboard_test.cpp objects/flare_test.cpp
-          objects/draw_support_test.cpp objects/object_kinds_test.cpp
-  LIBS orvello_scene orvello_objects)
-
-orvello_test(flame_tests
-  SOURCES objects/flame_test.cpp
-  LIBS orvello_scene orvello_objects)
-
-orvello_test(mesh_tests
-  SOURCES objects/mesh_test.cpp
-  LIBS orvello_scene orvello_objects)
-
-orvello_test(particle_system_tests
-  SOURCES objects/particle_system_test.cpp
-  LIBS orvello_scene orvello_objects)
+# The scene readers and the object kinds, as on Linux.
+include(engine_tests.cmake)
 
 # Resources without libunarr, libjpeg and libpng: stored archive entries, the JPEG decoder the
 # program installs, PNG files of our own writer.
