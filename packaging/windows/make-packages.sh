@@ -3,8 +3,7 @@
 #   make-packages.sh VERSION HOMEPAGE PROGRAM DATA_DIR OUT_DIR
 # PROGRAM is orvello.scr; DATA_DIR holds data.sdd, preview.png and dialog.png (the Linux build
 # makes them: build/content). Writes OUT_DIR/orvello-setup-VERSION.exe (NSIS) and
-# OUT_DIR/orvello-VERSION-windows.zip (the program, its data and README-windows.txt). The
-# installer uses OUT_DIR's orvello.ico when the build made one.
+# OUT_DIR/orvello-VERSION-windows.zip (the program, its data and README-windows.txt).
 set -euo pipefail
 
 if [ $# -ne 5 ]; then
@@ -31,8 +30,10 @@ while [ ${#parts[@]} -lt 4 ]; do parts+=(0); done
 version4=$(IFS=.; echo "${parts[*]:0:4}")
 
 setup="$out/orvello-setup-$version.exe"
+# The program's icon for the installer and the uninstaller, when the source tree has one
+# (ui/win32/orvello.ico); NSIS' own otherwise.
 icon=()
-[ -f "$out/orvello.ico" ] && icon=(-DICON="$out/orvello.ico")
+[ -f "$root/ui/win32/orvello.ico" ] && icon=(-DICON="$root/ui/win32/orvello.ico")
 rm -f "$setup"
 makensis -V2 -NOCD -INPUTCHARSET UTF8 \
   -DVERSION="$version" -DVERSION4="$version4" -DHOMEPAGE="$homepage" \
