@@ -90,7 +90,7 @@ endif()
 # The installer (ninja -C build-windows packages) installed and uninstalled silently under Wine,
 # each case in a fresh Wine prefix of its own (tests/app/windows_installer_test.sh).
 if(CMAKE_CROSSCOMPILING_EMULATOR)
-  foreach(case current silent none since again)
+  foreach(case zip current silent none since again)
     add_test(NAME windows_installer_${case}
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/windows_installer_test.sh ${case}
                      ${CMAKE_CROSSCOMPILING_EMULATOR}

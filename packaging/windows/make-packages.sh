@@ -45,7 +45,7 @@ makensis -V2 -NOCD -INPUTCHARSET UTF8 \
 # with a note in Windows' line endings.
 zip_name="orvello-$version-windows.zip"
 stage="$out/packages-stage/orvello-$version"
-rm -rf "$out/packages-stage" "$out/$zip_name"
+rm -rf "${out:?}/packages-stage" "${out:?}/$zip_name"
 mkdir -p "$stage"
 cp "$program" "$stage/orvello.scr"
 cp "$data/data.sdd" "$data/preview.png" "$data/dialog.png" "$stage/"

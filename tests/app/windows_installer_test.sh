@@ -13,6 +13,9 @@
 # since    other.scr           /S /CURRENT=1      user picks third.scr        third.scr stays
 # again    other.scr           /S /CURRENT=1 x2   a setting of the program    other.scr; the setting
 #                                                                             stays, Path goes
+# ScreenSaveActive comes back as it was (0 in current, missing in none) while ours was chosen.
+# CASE zip checks the zip made beside the installer instead (no Wine): the program, its data and
+# the note, in one folder.
 set -u
 
 case_name=$1 wine=$2 setup=$3 program=$4 work=$5
@@ -25,6 +28,23 @@ elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
+version=$(basename "$setup" .exe)
+version=${version#orvello-setup-}
+
+if [ "$case_name" = zip ]; then
+  zip="$(dirname "$setup")/orvello-$version-windows.zip"
+  [ -f "$zip" ] || fail "no $zip"
+  unzip -q "$zip" || fail "$zip does not unpack"
+  listing=$(cd "orvello-$version" 2>/dev/null && LC_ALL=C ls | tr '\n' ' ')
+  [ "$listing" = "README-windows.txt data.sdd dialog.png orvello.scr preview.png " ] ||
+    fail "the zip holds $(ls -R)"
+  cmp -s "orvello-$version/orvello.scr" "$program" || fail "the zip's orvello.scr is not the program"
+  grep -q $'Orvello '"$version"$' for Windows.*\r$' "orvello-$version/README-windows.txt" ||
+    fail "README-windows.txt has no title with the version in Windows line endings"
+  echo "zip: $(( $(stat -c %s "$zip") / 1024 )) KB"
+  echo "PASS: zip"
+  exit 0
+fi
 
 export WINEPREFIX="$work/prefix"
 export WINEDEBUG=-all
@@ -147,13 +167,12 @@ check_uninstalled() {
   fi
 }
 
-version=$(basename "$setup" .exe)
-version=${version#orvello-setup-}
 echo "installer: $(( $(stat -c %s "$setup") / 1024 )) KB"
 
 case "$case_name" in
 current)
   set_saver "$other"
+  "$wine" reg add "$desktop" /v ScreenSaveActive /d 0 /f >/dev/null 2>&1 || fail "reg add"
   install /S /CURRENT=1
   check_installed yes
   # The installed saver finds its data through Path alone: none beside it in system32.
@@ -163,6 +182,7 @@ current)
     fail "the installed saver rendered no picture: $(cat render.out)"
   uninstall
   check_uninstalled "$other"
+  expect_value "$desktop" ScreenSaveActive 0
   ! key_exists "$settings" || fail "the product's key is left though empty"
   ! key_exists "$maker" || fail "Software\\Brandmoor is left though empty"
   ;;
@@ -181,6 +201,7 @@ none)
   check_installed yes
   uninstall
   check_uninstalled ""
+  expect_no_value "$desktop" ScreenSaveActive
   ;;
 since)
   set_saver "$other"
