@@ -68,3 +68,16 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     set_tests_properties(windows_program_${case} PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
   endforeach()
 endif()
+
+# The installer (ninja -C build-windows packages) installed and uninstalled silently under Wine,
+# each case in a fresh Wine prefix of its own (tests/app/windows_installer_test.sh).
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  foreach(case zip current silent none since again)
+    add_test(NAME windows_installer_${case}
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/windows_installer_test.sh ${case}
+                     ${CMAKE_CROSSCOMPILING_EMULATOR}
+                     ${CMAKE_BINARY_DIR}/orvello-setup-${PROJECT_VERSION}.exe $<TARGET_FILE:orvello>
+                     ${CMAKE_CURRENT_BINARY_DIR}/installer/${case})
+    set_tests_properties(windows_installer_${case} PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+  endforeach()
+endif()

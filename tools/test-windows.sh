@@ -34,6 +34,12 @@ if [ -n "$data" ] && [ ! -f "$data/data.sdd" ]; then
   fi
   nice ninja -C "$root/build" orvello_content
 fi
+# The installer tests install what the program's build holds now: remake the installer and the zip
+# from it (a few seconds).
+if [ -n "$data" ] && [ -f "$build/orvello.scr" ]; then
+  nice ninja -C "$build" packages >/dev/null ||
+    echo "test-windows: the installer and the zip were not made: their tests will fail" >&2
+fi
 
 export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
