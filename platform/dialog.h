@@ -32,7 +32,9 @@ enum class ControlKind {
     kLabel,          // text, left-aligned
     kCenteredLabel,  // text, centred in its rectangle, several lines where it holds "\n"
     kSlider,         // an integer position from `minimum` to `maximum`, no tick marks
-    kPicture,        // `picture` at its own size, in a sunken frame at the rectangle's top-left
+    kPicture,        // `picture` in a sunken frame over the rectangle, filling the frame
+                     // keeping its proportions: centred, black bars where the frame's
+                     // proportions differ (see Picture in display.h)
 };
 
 struct DialogRect {

@@ -12,6 +12,7 @@
 // and the saver carries on, as it does when a driver lacks a feature.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -133,13 +134,46 @@ public:
 };
 
 // RGB pixels, 3 bytes each, rows from the top down.
+//
+// Wherever a picture is shown in an area of its own (a dialog's picture control, the preview
+// window) it fills that area keeping its proportions: scaled up or down (smoothly, bilinear or
+// better) until it meets the area's sides or its top and bottom, centred, and the rest of the
+// area black: bars at the left and right when the area is wider than the picture, at the top and
+// bottom when it is taller. FitPicture gives where it goes.
 struct Picture {
     int32_t width = 0, height = 0;
     std::vector<uint8_t> rgb;
 };
 
-// A window of ours inside a window of another program, showing a still picture at its top-left
-// corner and black elsewhere. It lives as long as its parent: when the parent goes, so does it.
+// A picture's place in an area, in pixels from the area's top-left corner.
+struct PicturePlace {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// Where a picture of `width` x `height` pixels goes to fill an area of `area_width` x
+// `area_height` keeping its proportions (see Picture): the scaled size is rounded to the nearest
+// pixel, at least one, and the left-over pixels of an odd margin go to the right or the bottom.
+// All zero when the picture or the area is empty.
+inline PicturePlace FitPicture(int32_t width, int32_t height, int32_t area_width,
+                               int32_t area_height) {
+    PicturePlace place;
+    if (width <= 0 || height <= 0 || area_width <= 0 || area_height <= 0) return place;
+    const int64_t w = width, h = height, aw = area_width, ah = area_height;
+    if (w * ah >= h * aw) {  // as wide as the area or wider: it meets the sides
+        place.width = area_width;
+        place.height = static_cast<int32_t>(std::max<int64_t>(1, (h * aw * 2 + w) / (w * 2)));
+    } else {  // taller: it meets the top and bottom
+        place.height = area_height;
+        place.width = static_cast<int32_t>(std::max<int64_t>(1, (w * ah * 2 + h) / (h * 2)));
+    }
+    place.x = (area_width - place.width) / 2;
+    place.y = (area_height - place.height) / 2;
+    return place;
+}
+
+// A window of ours inside a window of another program, showing a still picture filling it as
+// Picture says (black where the picture does not reach). It lives as long as its parent: when
+// the parent goes, so does it.
 class PictureWindow {
 public:
     virtual ~PictureWindow() = default;
@@ -183,7 +217,7 @@ public:
     virtual std::unique_ptr<Window> OpenForeignWindow(uint64_t id, std::string* error) = 0;
 
     // Opens a child window over the whole of window `parent` (another program's), showing
-    // `picture`. Null with `error` set when `parent` names no window.
+    // `picture` filling it (see Picture). Null with `error` set when `parent` names no window.
     virtual std::unique_ptr<PictureWindow> OpenPictureWindow(uint64_t parent,
                                                              const Picture& picture,
                                                              std::string* error) = 0;

@@ -10,14 +10,17 @@ bash tools/setup.sh run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVELLO_TESTS=OFF \
   -DORVELLO_BENCH=OFF >/dev/null
 
+# Only what running needs: the program, the demo scene and its pictures (the settings dialog's,
+# and the preview's that a settings panel shows through /p).
+targets=(orvello orvello_content orvello_preview_picture orvello_dialog_picture)
+
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-    # Only what running needs: the program and the demo scene.
-    cmake --build build --target orvello orvello_content
+    cmake --build build --target "${targets[@]}"
     echo "run: starting the saver on the demo scene (any key or click ends it)"
     exec ./build/ui/orvello /s --data build/content
 fi
 
-cmake --build build --target orvello orvello_content
+cmake --build build --target "${targets[@]}"
 out=out/demo
 rm -rf "$out"
 echo "run: no display here; rendering the demo scene offscreen (10 s at 60 frames/s, every 2nd second kept)"

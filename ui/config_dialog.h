@@ -45,9 +45,10 @@ enum ConfigControl : int32_t {
 // The web page "Visit..." opens.
 extern const char* const kWebSite;
 
-// The size of the dialog's picture, in pixels.
-constexpr int32_t kDialogPictureWidth = 263;
-constexpr int32_t kDialogPictureHeight = 179;
+// The size of the dialog's picture, in pixels: the scene's 4:3, larger than its frame at common
+// font sizes (the frame scales it to fit).
+constexpr int32_t kDialogPictureWidth = 480;
+constexpr int32_t kDialogPictureHeight = 360;
 // Its file in the data folder, made by the build from the demo scene.
 constexpr const char* kDialogPictureFile = "dialog.png";
 

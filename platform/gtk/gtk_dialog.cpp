@@ -129,15 +129,38 @@ bool HasPixels(const Picture* picture) {
                static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height) * 3;
 }
 
+// The picture of a picture control's drawing area, and the same scaled to the size it was last
+// drawn at (kept so that redrawing does not scale it again).
+constexpr char kPictureKey[] = "orvello-picture";
+constexpr char kScaledPictureKey[] = "orvello-scaled-picture";
+
+// Draws the picture filling the area keeping its proportions, on black.
+gboolean DrawPicture(GtkWidget* area, cairo_t* cairo, gpointer) {
+    auto* pixbuf = static_cast<GdkPixbuf*>(g_object_get_data(G_OBJECT(area), kPictureKey));
+    cairo_set_source_rgb(cairo, 0.0, 0.0, 0.0);
+    cairo_paint(cairo);
+    const PicturePlace place =
+        FitPicture(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf),
+                   gtk_widget_get_allocated_width(area), gtk_widget_get_allocated_height(area));
+    if (place.width <= 0) return TRUE;
+    auto* scaled = static_cast<GdkPixbuf*>(g_object_get_data(G_OBJECT(area), kScaledPictureKey));
+    if (!scaled || gdk_pixbuf_get_width(scaled) != place.width ||
+        gdk_pixbuf_get_height(scaled) != place.height) {
+        scaled = gdk_pixbuf_scale_simple(pixbuf, place.width, place.height, GDK_INTERP_BILINEAR);
+        if (!scaled) return TRUE;
+        g_object_set_data_full(G_OBJECT(area), kScaledPictureKey, scaled, g_object_unref);
+    }
+    gdk_cairo_set_source_pixbuf(cairo, scaled, place.x, place.y);
+    cairo_paint(cairo);
+    return TRUE;
+}
+
 // Where a control's widget goes, in pixels; -1 for a size the widget chooses itself.
 GdkRectangle Placement(const DialogControl& control, const DialogUnits& units) {
     GdkRectangle at = units.Pixels(control.rect);
     switch (control.kind) {
         case ControlKind::kDropList:
             at.height = -1;  // its own height: the rectangle includes the drop-down part
-            break;
-        case ControlKind::kPicture:
-            if (HasPixels(control.picture)) at.width = at.height = -1;  // the picture's size
             break;
         case ControlKind::kGroupBox:
             if (control.text.empty()) {
@@ -340,8 +363,10 @@ GtkWidget* GtkDialog::MakeWidget(const DialogControl& control, GtkWidget** radio
                     gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, FALSE, 8, picture->width,
                                               picture->height, picture->width * 3);
                 g_bytes_unref(bytes);
-                gtk_container_add(GTK_CONTAINER(frame), gtk_image_new_from_pixbuf(pixbuf));
-                g_object_unref(pixbuf);
+                GtkWidget* area = gtk_drawing_area_new();
+                g_object_set_data_full(G_OBJECT(area), kPictureKey, pixbuf, g_object_unref);
+                g_signal_connect(area, "draw", G_CALLBACK(DrawPicture), nullptr);
+                gtk_container_add(GTK_CONTAINER(frame), area);
             }
             return frame;
         }

@@ -6,6 +6,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -208,11 +209,31 @@ unsigned long Channel(uint8_t level, unsigned long mask) {
     return ((level * top + 127) / 255) << shift;
 }
 
-// The picture as an image in the window's visual; null when that visual is not TrueColor (a
-// palette would have to be allocated: the window then stays black).
-XImage* MakeImage(::Display* display, const XWindowAttributes& attributes, const Picture& picture) {
-    Visual* visual = attributes.visual;
-    if (picture.width <= 0 || picture.height <= 0 ||
+// The colour of `picture` at (x, y) in its pixels, pixel centres at half-integers, blended
+// bilinearly from the four nearest pixels (the edge pixels stand for what lies beyond).
+void Sample(const Picture& picture, double x, double y, uint8_t rgb[3]) {
+    const double fx = std::clamp(x - 0.5, 0.0, static_cast<double>(picture.width - 1));
+    const double fy = std::clamp(y - 0.5, 0.0, static_cast<double>(picture.height - 1));
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    const int x1 = std::min(x0 + 1, picture.width - 1), y1 = std::min(y0 + 1, picture.height - 1);
+    const double ax = fx - x0, ay = fy - y0;
+    auto at = [&](int px, int py, int c) {
+        return static_cast<double>(
+            picture.rgb[(static_cast<size_t>(py) * picture.width + px) * 3 + c]);
+    };
+    for (int c = 0; c < 3; ++c) {
+        const double top = at(x0, y0, c) * (1 - ax) + at(x1, y0, c) * ax;
+        const double bottom = at(x0, y1, c) * (1 - ax) + at(x1, y1, c) * ax;
+        rgb[c] = static_cast<uint8_t>(std::lround(top * (1 - ay) + bottom * ay));
+    }
+}
+
+// The window's contents at `width` x `height` as an image in its visual: the picture filling it
+// keeping its proportions, black around it. Null when the visual is not TrueColor (a palette
+// would have to be allocated: the window then stays black) or there is no picture.
+XImage* MakeImage(::Display* display, Visual* visual, int depth, const Picture& picture,
+                  int width, int height) {
+    if (picture.width <= 0 || picture.height <= 0 || width <= 0 || height <= 0 ||
         picture.rgb.size() < static_cast<size_t>(picture.width) * picture.height * 3)
         return nullptr;
     XVisualInfo wanted{};
@@ -223,23 +244,29 @@ XImage* MakeImage(::Display* display, const XWindowAttributes& attributes, const
     if (info) XFree(info);
     if (!true_colour) return nullptr;
 
-    XImage* image = XCreateImage(display, visual, static_cast<unsigned>(attributes.depth),
-                                 ZPixmap, 0, nullptr, static_cast<unsigned>(picture.width),
-                                 static_cast<unsigned>(picture.height), 32, 0);
+    XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                                 nullptr, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 32, 0);
     if (!image) return nullptr;
-    image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line),
-                                                 static_cast<size_t>(picture.height)));
+    image->data = static_cast<char*>(
+        std::calloc(static_cast<size_t>(image->bytes_per_line), static_cast<size_t>(height)));
     if (!image->data) {
         XDestroyImage(image);
         return nullptr;
     }
     // Bits of the depth beyond the colour channels (alpha in a 32-bit visual) are set: opaque.
     const unsigned long colour = visual->red_mask | visual->green_mask | visual->blue_mask;
-    const unsigned long all = attributes.depth >= 32 ? 0xFFFFFFFFul : (1ul << attributes.depth) - 1;
+    const unsigned long all = depth >= 32 ? 0xFFFFFFFFul : (1ul << depth) - 1;
     const unsigned long extra = all & ~colour;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const uint8_t* p = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+    const PicturePlace place = FitPicture(picture.width, picture.height, width, height);
+    const double step_x = static_cast<double>(picture.width) / place.width;
+    const double step_y = static_cast<double>(picture.height) / place.height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t p[3] = {0, 0, 0};
+            if (x >= place.x && x < place.x + place.width && y >= place.y &&
+                y < place.y + place.height)
+                Sample(picture, (x - place.x + 0.5) * step_x, (y - place.y + 0.5) * step_y, p);
             XPutPixel(image, x, y,
                       Channel(p[0], visual->red_mask) | Channel(p[1], visual->green_mask) |
                           Channel(p[2], visual->blue_mask) | extra);
@@ -250,9 +277,12 @@ XImage* MakeImage(::Display* display, const XWindowAttributes& attributes, const
 
 class X11PictureWindow final : public PictureWindow {
 public:
-    X11PictureWindow(std::unique_ptr<Connection> x, ::Window parent, ::Window window, XImage* image)
-        : x_(std::move(x)), parent_(parent), window_(window), image_(image) {
+    X11PictureWindow(std::unique_ptr<Connection> x, ::Window parent, ::Window window,
+                     const XWindowAttributes& parent_attributes, const Picture& picture)
+        : x_(std::move(x)), parent_(parent), window_(window), picture_(picture),
+          visual_(parent_attributes.visual), depth_(parent_attributes.depth) {
         gc_ = XCreateGC(x_->display(), window_, 0, nullptr);
+        Resize(std::max(parent_attributes.width, 1), std::max(parent_attributes.height, 1));
     }
 
     ~X11PictureWindow() override {
@@ -285,6 +315,13 @@ private:
             XNextEvent(display, &event);
             if (event.type == Expose && event.xexpose.window == window_) draw = true;
             if (event.type == DestroyNotify && event.xdestroywindow.window == window_) gone_ = true;
+            // Whoever resizes our window (the panel may, it is its child) gets the picture
+            // filling the new size.
+            if (event.type == ConfigureNotify && event.xconfigure.window == window_ &&
+                (event.xconfigure.width != width_ || event.xconfigure.height != height_)) {
+                Resize(event.xconfigure.width, event.xconfigure.height);
+                draw = true;
+            }
         }
         if (draw && !gone_ && image_) {
             XPutImage(display, window_, gc_, image_, 0, 0, 0, 0,
@@ -293,9 +330,20 @@ private:
         }
     }
 
+    void Resize(int width, int height) {
+        if (image_) XDestroyImage(image_);
+        width_ = width;
+        height_ = height;
+        image_ = MakeImage(x_->display(), visual_, depth_, picture_, width, height);
+    }
+
     std::unique_ptr<Connection> x_;
     ::Window parent_, window_;
-    XImage* image_;
+    Picture picture_;
+    Visual* visual_;
+    int depth_;
+    int width_ = 0, height_ = 0;
+    XImage* image_ = nullptr;
     GC gc_;
     bool gone_ = false;
 };
@@ -349,7 +397,7 @@ std::unique_ptr<PictureWindow> OpenX11PictureWindow(uint64_t parent, const Pictu
         return nullptr;
     }
     // Over the parent's whole area at the size it has now, in its visual; black where the
-    // picture does not reach.
+    // picture does not reach (until the first drawing, too).
     XSetWindowAttributes set{};
     set.background_pixel = 0;
     set.border_pixel = 0;
@@ -364,8 +412,8 @@ std::unique_ptr<PictureWindow> OpenX11PictureWindow(uint64_t parent, const Pictu
         *error = "cannot open a window inside window " + Hex(parent);
         return nullptr;
     }
-    XImage* image = MakeImage(display, attributes, picture);
-    return std::make_unique<X11PictureWindow>(std::move(x), parent_window, window, image);
+    return std::make_unique<X11PictureWindow>(std::move(x), parent_window, window, attributes,
+                                              picture);
 }
 
 }  // namespace orv::platform

@@ -47,13 +47,14 @@ protected:
         unsetenv("XSCREENSAVER_WINDOW");
     }
 
-    // Starts the program with `args` after its name; `wait_for` is a line of its log to wait for
-    // ("" waits for nothing).
+    // Starts the program with `args` after its name, on the data in folder `data`; `wait_for`
+    // is a line of its log to wait for ("" waits for nothing).
     void Start(const std::vector<std::string>& args, std::vector<std::string> env = {},
-               const std::string& wait_for = "first scene frame shown") {
+               const std::string& wait_for = "first scene frame shown",
+               const std::string& data = ORVELLO_DEMO_DIR) {
         std::vector<std::string> argv = {ORVELLO_BIN};
         argv.insert(argv.end(), args.begin(), args.end());
-        argv.insert(argv.end(), {"--data", ORVELLO_DEMO_DIR, "--verbose"});
+        argv.insert(argv.end(), {"--data", data, "--verbose"});
         env.push_back("XDG_CONFIG_HOME=" + home_.string());
         bool has_audio = false;
         for (const std::string& e : env) has_audio |= e.rfind("SDL_AUDIODRIVER=", 0) == 0;
@@ -243,42 +244,65 @@ TEST_F(Hosted, RefusesIdsThatNameNoWindow) {
 
 // The preview ------------------------------------------------------------------------------
 
-TEST_F(Hosted, PreviewShowsThePictureInTheParentUntilTheParentGoes) {
+// The build's picture is in the scene's proportions (4:3), at least as large as common preview
+// areas, so that filling one mostly scales it down.
+TEST_F(Hosted, PreviewPictureOfTheDemoScene) {
     int pw = 0, ph = 0;
     std::vector<uint8_t> picture;
     std::string error;
     ASSERT_TRUE(ReadPng(std::string(ORVELLO_DEMO_DIR) + "/preview.png", &pw, &ph, &picture,
                         &error))
         << error;
-    ASSERT_EQ(pw, 155);
-    ASSERT_EQ(ph, 115);
+    EXPECT_EQ(pw * 3, ph * 4) << pw << " x " << ph;
+    EXPECT_GE(pw, 320);
+}
 
-    // Larger than the picture: black to the right and below.
-    const int w = 200, h = 150;
-    const uint64_t parent = client_.CreateWindow("panel", kLeft, kTop, w, h, kBackground);
-    Start({"/p", std::to_string(parent)}, {}, "");
-    for (int i = 0; i < 500 && client_.Children(parent).empty() && !run_->Ended(); ++i)
-        ChildProcess::Sleep(0.01);
-    ASSERT_EQ(client_.Children(parent).size(), 1u) << run_->Log();
-    ChildProcess::Sleep(0.3);
-
-    const Screenshot shot = client_.ReadRoot();
-    KeepScreenshot(shot, "preview");
-    int differing = 0;
-    for (int y = 0; y < ph; ++y) {
-        for (int x = 0; x < pw; ++x) {
-            const uint8_t* p = &picture[(static_cast<size_t>(y) * pw + x) * 3];
-            const uint32_t want = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-            differing += shot.Rgb(kLeft + x, kTop + y) != want;
-        }
+// The picture fills the parent keeping its proportions, black bars where the parent's differ,
+// scaled up or down, and stays until the parent goes.
+TEST_F(Hosted, PreviewFillsTheParentWithThePictureUntilTheParentGoes) {
+    const int pw = 120, ph = 90;
+    const fs::path data = home_ / "data";
+    fs::create_directories(data);
+    std::vector<uint8_t> rgba;
+    const std::vector<uint8_t> rgb = QuartersPicture(pw, ph);
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
     }
-    EXPECT_EQ(differing, 0) << "the picture at the parent's top-left, pixel for pixel";
-    EXPECT_EQ(shot.CountOther(kLeft + pw, kTop, kLeft + w, kTop + h, 0x000000), 0);
-    EXPECT_EQ(shot.CountOther(kLeft, kTop + ph, kLeft + w, kTop + h, 0x000000), 0);
-    EXPECT_FALSE(run_->Ended()) << run_->Log();
+    std::string error;
+    ASSERT_TRUE(WritePng((data / "preview.png").string(), pw, ph, rgba, &error)) << error;
 
-    client_.DestroyWindow(parent);
-    EXPECT_TRUE(EndsWithin(kEndSeconds)) << run_->status() << "\n" << run_->Log();
+    struct Case {
+        const char* name;
+        int width, height;  // the parent's
+    };
+    const Case cases[] = {
+        {"same proportions, larger", 240, 180},
+        {"same proportions, smaller", 80, 60},
+        {"wider", 300, 100},
+        {"taller", 100, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t parent =
+            client_.CreateWindow("panel", kLeft, kTop, c.width, c.height, kBackground);
+        Start({"/p", std::to_string(parent)}, {}, "", data.string());
+        for (int i = 0; i < 500 && client_.Children(parent).empty() && !run_->Ended(); ++i)
+            ChildProcess::Sleep(0.01);
+        ASSERT_EQ(client_.Children(parent).size(), 1u) << run_->Log();
+        ChildProcess::Sleep(0.3);
+
+        const Screenshot shot = client_.ReadRoot();
+        KeepScreenshot(shot, std::string("preview_") + std::to_string(c.width) + "x" +
+                                 std::to_string(c.height));
+        int w = 0, h = 0;
+        ExpectPictureFills(shot, kLeft, kTop, kLeft + c.width, kTop + c.height, pw, ph, &w, &h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_FALSE(run_->Ended()) << run_->Log();
+
+        client_.DestroyWindow(parent);
+        EXPECT_TRUE(EndsWithin(kEndSeconds)) << run_->status() << "\n" << run_->Log();
+    }
 }
 
 // No window to show the preview in: the message on stderr and in a dialog, and a failure status

@@ -492,31 +492,56 @@ TEST_F(GtkDialogTest, WindowSizeFollowsTheTemplateOnly) {
     EXPECT_NEAR(shown[1].height, 2 * shown[0].height, 1);
 }
 
-// A picture shows at its own size, its top-left corner at the rectangle's (inside a frame).
-TEST_F(GtkDialogTest, ShowsThePictureAtItsOwnSize) {
+// A picture fills its frame keeping its proportions, centred, with black bars where the
+// proportions differ; larger pictures are scaled down, smaller ones up. Rows of odd length
+// (41 pixels: 123 bytes) are read as they are, not as aligned rows.
+TEST_F(GtkDialogTest, PictureFillsItsFrameKeepingItsProportions) {
+    struct Case {
+        const char* name;
+        int width, height;  // the picture's, in pixels
+        DialogRect rect;    // its control's, about 2:1 at common fonts
+    };
+    const Case cases[] = {
+        {"same proportions, larger", 320, 160, {5, 5, 60, 30}},
+        {"same proportions, smaller", 40, 20, {70, 5, 60, 30}},
+        {"wider, larger", 400, 80, {135, 5, 60, 30}},
+        {"wider, smaller", 50, 10, {5, 50, 60, 30}},
+        {"taller, larger", 150, 300, {70, 50, 60, 30}},
+        {"taller, smaller, odd rows", 41, 60, {135, 50, 60, 30}},
+    };
+    std::vector<Picture> pictures;
+    for (const Case& c : cases) {
+        pictures.push_back(Picture{c.width, c.height, test::QuartersPicture(c.width, c.height)});
+    }
+    DialogTemplate dialog;
+    dialog.title = "Pictures";
+    dialog.width = 200;
+    dialog.height = 110;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        dialog.controls.push_back(MakeControl(-1, ControlKind::kPicture, "", cases[i].rect));
+        dialog.controls.back().picture = &pictures[i];
+    }
+    dialog.controls.push_back(
+        MakeControl(kDialogOk, ControlKind::kDefaultButton, "OK", {140, 90, 50, 14}));
+
     Recorder recorder;
-    RunWithUser(TestDialog(), recorder, 0, [&](User& user) {
-        const Picture& picture = TestPicture();
+    RunWithUser(dialog, recorder, 0, [&](User& user) {
         const test::XWindowInfo& window = user.window();
-        const int left = window.x + kPictureRect.x * window.width / TestDialog().width;
-        const int top = window.y + kPictureRect.y * window.height / TestDialog().height;
         const test::Screenshot shot = user.x().ReadRoot();
-        auto shownAt = [&](int x0, int y0) {
-            for (int y = 0; y < picture.height; ++y) {
-                for (int x = 0; x < picture.width; ++x) {
-                    const uint8_t* p = &picture.rgb[size_t(y * picture.width + x) * 3];
-                    if (shot.Rgb(x0 + x, y0 + y) != (uint32_t(p[0]) << 16 | p[1] << 8 | p[2])) {
-                        return false;
-                    }
-                }
-            }
-            return true;
-        };
-        bool found = false;
-        for (int dy = -1; dy <= 4 && !found; ++dy) {
-            for (int dx = -1; dx <= 4 && !found; ++dx) found = shownAt(left + dx, top + dy);
+        test::KeepScreenshot(shot, "gtk_dialog_pictures");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            // Around the control's rectangle; the frame, not the picture, sets the area.
+            const int x0 = window.x + c.rect.x * window.width / dialog.width - 6;
+            const int y0 = window.y + c.rect.y * window.height / dialog.height - 6;
+            const int x1 = window.x + (c.rect.x + c.rect.width) * window.width / dialog.width + 6;
+            const int y1 =
+                window.y + (c.rect.y + c.rect.height) * window.height / dialog.height + 6;
+            int w = 0, h = 0;
+            test::ExpectPictureFills(shot, x0, y0, x1, y1, c.width, c.height, &w, &h);
+            EXPECT_GT(w, (x1 - x0) * 3 / 4);
+            EXPECT_GT(h, (y1 - y0) * 3 / 4);
         }
-        EXPECT_TRUE(found) << "no picture near (" << left << ", " << top << ")";
         user.Key("Escape");
     });
 }

@@ -13,12 +13,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -542,6 +544,77 @@ std::vector<uint64_t> XClient::Children(uint64_t id) {
 
 void* XClient::display() const {
     return impl_->display;
+}
+
+namespace {
+
+constexpr uint32_t kQuarters[4] = {0xff0000, 0x00ff00, 0x0000ff, 0xffff00};
+
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // right and bottom excluded
+    void Add(int x, int y) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+    }
+    int width() const { return std::max(0, right - left); }
+    int height() const { return std::max(0, bottom - top); }
+};
+
+}  // namespace
+
+std::vector<uint8_t> QuartersPicture(int width, int height) {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = kQuarters[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)];
+            rgb.insert(rgb.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+        }
+    }
+    return rgb;
+}
+
+void ExpectPictureFills(const Screenshot& shot, int left, int top, int right, int bottom,
+                        int width, int height, int* area_width, int* area_height) {
+    Box area, picture;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const uint32_t rgb = shot.Rgb(x, y);
+            if (std::find(std::begin(kQuarters), std::end(kQuarters), rgb) !=
+                std::end(kQuarters)) {
+                picture.Add(x, y);
+                area.Add(x, y);
+            } else if (rgb == 0) {
+                area.Add(x, y);
+            }
+        }
+    }
+    *area_width = picture.width() > 0 ? area.width() : 0;
+    *area_height = picture.width() > 0 ? area.height() : 0;
+    ASSERT_GT(picture.width(), 0) << "no picture between (" << left << ", " << top << ") and ("
+                                  << right << ", " << bottom << ")";
+    const int spare_x = area.width() - picture.width();
+    const int spare_y = area.height() - picture.height();
+    EXPECT_TRUE(spare_x == 0 || spare_y == 0)
+        << "picture " << picture.width() << " x " << picture.height() << " in an area of "
+        << area.width() << " x " << area.height();
+    EXPECT_NEAR(picture.left - area.left, spare_x / 2, 1) << "centred across";
+    EXPECT_NEAR(picture.top - area.top, spare_y / 2, 1) << "centred down";
+    const double wanted = double(width) / height;
+    EXPECT_NEAR(double(picture.width()) / picture.height(), wanted,
+                wanted / std::min(picture.width(), picture.height()))
+        << "proportions of " << picture.width() << " x " << picture.height();
+    const int qx = picture.width() / 4, qy = picture.height() / 4;
+    EXPECT_EQ(shot.Rgb(picture.left + qx, picture.top + qy), kQuarters[0]);
+    EXPECT_EQ(shot.Rgb(picture.right - 1 - qx, picture.top + qy), kQuarters[1]);
+    EXPECT_EQ(shot.Rgb(picture.left + qx, picture.bottom - 1 - qy), kQuarters[2]);
+    EXPECT_EQ(shot.Rgb(picture.right - 1 - qx, picture.bottom - 1 - qy), kQuarters[3]);
+    EXPECT_EQ(shot.CountOther(area.left, area.top, picture.left, area.bottom, 0), 0) << "left";
+    EXPECT_EQ(shot.CountOther(picture.right, area.top, area.right, area.bottom, 0), 0) << "right";
+    EXPECT_EQ(shot.CountOther(area.left, area.top, area.right, picture.top, 0), 0) << "above";
+    EXPECT_EQ(shot.CountOther(area.left, picture.bottom, area.right, area.bottom, 0), 0)
+        << "below";
 }
 
 }  // namespace orv::test

@@ -161,4 +161,18 @@ class XClient {
 // person can look at it; otherwise does nothing. Returns the path written, or "".
 std::string KeepScreenshot(const Screenshot& shot, const std::string& name);
 
+// A picture for tests of pictures shown scaled: four flat quarters, red, green, blue and yellow
+// from the top left, reading across. No theme or scene draws these colours, so where they show
+// the picture is. RGB, 3 bytes a pixel, rows from the top down.
+std::vector<uint8_t> QuartersPicture(int width, int height);
+
+// Checks (as test failures) that the quarters picture of `width` x `height` pixels fills the
+// area it is shown in keeping its proportions: in the rectangle from (left, top) to (right,
+// bottom) of `shot`, the area is where black or the picture's colours are; the picture meets the
+// area's sides or its top and bottom, lies centred the other way, keeps its proportions to a
+// pixel's rounding, is the right way round, and the rest of the area is black. Returns the
+// area's size as found (0 x 0 when no picture shows).
+void ExpectPictureFills(const Screenshot& shot, int left, int top, int right, int bottom,
+                        int width, int height, int* area_width, int* area_height);
+
 }  // namespace orv::test

@@ -36,6 +36,9 @@ constexpr Units kOk{244, 225, 65, 14};
 constexpr Units kCancel{319, 225, 65, 14};
 constexpr Units kAbout{319, 173, 65, 12};
 constexpr Units kVisit{244, 173, 65, 12};
+constexpr Units kPicture{213, 5, 177, 106};
+// A stretch of the dialog's bare background, between the groups and the buttons.
+constexpr Units kBare{20, 205, 150, 12};
 
 class ConfigDialog : public ::testing::Test {
   public:
@@ -154,6 +157,36 @@ TEST_F(ConfigDialog, OkSavesWhatTheMouseAndKeyboardChanged) {
     EXPECT_LE(volume, 40) << saved;
     EXPECT_EQ(Value(saved, "ShowClock"), 1) << "what nobody touched keeps its default";
     EXPECT_EQ(Value(saved, "EnableMusic"), 1);
+}
+
+// The scene's picture (the build's dialog.png) fills its frame: none of the dialog's background
+// shows inside it, and it is the scene, not an empty black frame.
+TEST_F(ConfigDialog, PictureOfTheSceneFillsItsFrame) {
+    Open();
+    const Screenshot shot = client_.ReadRoot();
+    const double sx = window_->width / kUnitsWide, sy = window_->height / kUnitsHigh;
+    auto px = [&](double units, double scale, int origin) {
+        return origin + static_cast<int>(units * scale);
+    };
+    const uint32_t background = shot.Rgb(px(kBare.x + kBare.width / 2, sx, window_->x),
+                                         px(kBare.y + kBare.height / 2, sy, window_->y));
+    ASSERT_EQ(shot.CountOther(px(kBare.x, sx, window_->x), px(kBare.y, sy, window_->y),
+                              px(kBare.x + kBare.width, sx, window_->x),
+                              px(kBare.y + kBare.height, sy, window_->y), background),
+              0)
+        << "the background sample is not bare";
+    // Inside the frame's border.
+    const int left = px(kPicture.x, sx, window_->x) + 5;
+    const int top = px(kPicture.y, sy, window_->y) + 5;
+    const int right = px(kPicture.x + kPicture.width, sx, window_->x) - 5;
+    const int bottom = px(kPicture.y + kPicture.height, sy, window_->y) - 5;
+    const int inside = (right - left) * (bottom - top);
+    EXPECT_EQ(shot.CountOther(left, top, right, bottom, background), inside)
+        << "the dialog's background shows inside the picture's frame";
+    EXPECT_GT(shot.CountOther(left, top, right, bottom, 0x000000), inside / 4)
+        << "the frame is black: no picture";
+    Key("Escape");
+    EXPECT_TRUE(EndsWithStatus(0)) << dialog_->Log();
 }
 
 TEST_F(ConfigDialog, CancelEscapeAndClosingWriteNothing) {
