@@ -527,6 +527,7 @@ class Win32PictureWindow final : public PictureWindow {
             *error = SystemError("cannot read the size of the parent window");
             return false;
         }
+        parent_ = parent;
         const DWORD style = WS_CHILD | WS_VISIBLE;
         AdjustWindowRect(&area, style, FALSE);
         hwnd_ = CreateWindowExA(0, kPictureClass, kPictureTitle, style, area.left, area.top,
@@ -541,14 +542,18 @@ class Win32PictureWindow final : public PictureWindow {
 
     bool Wait(double seconds) override {
         Pump();
-        if (!IsWindow(hwnd_)) return false;
+        if (!Alive()) return false;
         const double ms = std::min(std::max(seconds, 0.0) * 1000.0, 86400000.0);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(ms), QS_ALLINPUT);
         Pump();
-        return IsWindow(hwnd_) != FALSE;
+        return Alive();
     }
 
   private:
+    // The parent is another process's window: when that process ends without destroying it, no
+    // message tells our child, so the parent itself is watched as well.
+    bool Alive() const { return IsWindow(hwnd_) && IsWindow(parent_); }
+
     static void Pump() {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -592,6 +597,7 @@ class Win32PictureWindow final : public PictureWindow {
     }
 
     HINSTANCE instance_ = nullptr;
+    HWND parent_ = nullptr;
     HWND hwnd_ = nullptr;
     int32_t width_ = 0, height_ = 0;
     size_t stride_ = 0;
