@@ -11,8 +11,10 @@
 //     "Cannot creat window!" in a box captioned "ERROR" (closed here) and on stderr, and ends
 //     with status 1.
 //
-// The pixels are read through the child's own device context: under Wine on Xvfb a child window
-// of another process never reaches the X screen, so a screenshot would show nothing.
+// The pixels are those the program reads back from the child's own device context and writes to
+// the file ORVELLO_PREVIEW_SNAPSHOT names: under Wine on Xvfb a child window of another process
+// never reaches the X screen, and this process's reading of the child shows only the parent's
+// own surface.
 #include <windows.h>
 
 #include <cstdio>
@@ -130,50 +132,6 @@ bool ReadPpm(const std::string& path, Picture* picture) {
     return static_cast<size_t>(in.gcount()) == picture->rgb.size();
 }
 
-// The window's client area as 0xRRGGBB values, row by row, copied from its own device context.
-std::vector<unsigned> ReadClient(HWND window, int width, int height) {
-    std::vector<unsigned> pixels;
-    HDC source = GetDC(window);
-    if (!source) return pixels;
-    HDC memory = CreateCompatibleDC(source);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap && bits) {
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        if (BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY)) {
-            GdiFlush();
-            const auto* bgrx = static_cast<const unsigned*>(bits);
-            pixels.assign(bgrx, bgrx + static_cast<size_t>(width) * height);
-            for (unsigned& p : pixels) p &= 0xFFFFFF;
-        }
-        SelectObject(memory, previous);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(memory);
-    ReleaseDC(window, source);
-    return pixels;
-}
-
-// What was read, left in the work folder to be looked at.
-void WritePpm(const std::string& path, const std::vector<unsigned>& pixels, int width,
-              int height) {
-    if (pixels.size() != static_cast<size_t>(width) * height) return;
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << width << " " << height << "\n255\n";
-    for (unsigned p : pixels) {
-        const char rgb[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8),
-                             static_cast<char>(p)};
-        out.write(rgb, 3);
-    }
-}
-
 HWND MakeParent(int client_width, int client_height) {
     WNDCLASSW parent_class{};
     parent_class.lpfnWndProc = DefWindowProcW;
@@ -208,6 +166,10 @@ int Show(const std::string& program, const std::string& data, const std::string&
         Fail("cannot create the parent window");
         return 1;
     }
+    wchar_t snapshot[MAX_PATH];
+    GetFullPathNameW(L"snapshot.ppm", MAX_PATH, snapshot, nullptr);
+    DeleteFileW(snapshot);
+    SetEnvironmentVariableW(L"ORVELLO_PREVIEW_SNAPSHOT", snapshot);
     Run run(program, data, "/p " + Number(parent), "show.out");
     if (!run.Started()) return 1;
 
@@ -233,31 +195,34 @@ int Show(const std::string& program, const std::string& data, const std::string&
              std::to_string(height));
     }
 
-    // Painted once it has been shown: read until the picture is there or time is up.
+    // Painted once it has been shown: the program's snapshot of its own client area (see the
+    // top of this file), until it holds the picture or time is up.
     size_t differing = 0, not_black = 0;
+    std::string size_read = "nothing";
     auto compare = [&] {
-        const std::vector<unsigned> pixels = ReadClient(child, width, height);
-        if (pixels.empty()) return false;
+        Picture shown;
+        if (!ReadPpm("snapshot.ppm", &shown)) return false;
+        size_read = std::to_string(shown.width) + "x" + std::to_string(shown.height);
+        if (shown.width != width || shown.height != height) return false;
         differing = not_black = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const unsigned got = pixels[static_cast<size_t>(y) * width + x];
+                const unsigned char* got = &shown.rgb[(static_cast<size_t>(y) * width + x) * 3];
                 if (x < picture.width && y < picture.height) {
                     const unsigned char* p =
                         &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
-                    differing += got != ((unsigned{p[0]} << 16) | (unsigned{p[1]} << 8) | p[2]);
+                    differing += got[0] != p[0] || got[1] != p[1] || got[2] != p[2];
                 } else {
-                    not_black += got != 0;
+                    not_black += got[0] != 0 || got[1] != 0 || got[2] != 0;
                 }
             }
         }
         return differing == 0 && not_black == 0;
     };
-    const bool same = PumpUntil(20, compare);
-    WritePpm("child.ppm", ReadClient(child, width, height), width, height);
-    if (!same) {
-        Fail(std::to_string(differing) + " pixels of the picture differ, " +
-             std::to_string(not_black) + " pixels beyond it are not black");
+    if (!PumpUntil(20, compare)) {
+        Fail("read " + size_read + " from the preview's snapshot: " + std::to_string(differing) +
+             " pixels of the picture differ, " + std::to_string(not_black) +
+             " pixels beyond it are not black");
     }
     if (run.Ended()) Fail("the preview ended while its parent was still there");
 

@@ -25,9 +25,9 @@ class ProgramResources : public ::testing::Test {
         if (module_) FreeLibrary(module_);
     }
 
-    // The bytes of one resource; empty when there is none.
-    std::string Resource(const wchar_t* type, int id) const {
-        HRSRC found = FindResourceW(module_, MAKEINTRESOURCEW(id), type);
+    // The bytes of one resource; empty when there is none. `type` is one of the RT_ numbers.
+    std::string Resource(const char* type, int id) const {
+        HRSRC found = FindResourceA(module_, MAKEINTRESOURCEA(id), type);
         if (!found) return {};
         HGLOBAL loaded = LoadResource(module_, found);
         const char* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
