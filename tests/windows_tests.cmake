@@ -91,7 +91,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   add_executable(preview_parent platform/win32/preview_parent.cpp)
   orvello_target(preview_parent)
   foreach(case render beside config key click middle-click mouse-exit registry preview
-               preview-no-window)
+               preview-no-window preview-parent-gone)
     add_test(NAME windows_program_${case}
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/windows_program_test.sh ${case}
                      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:orvello>

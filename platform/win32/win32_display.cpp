@@ -554,8 +554,9 @@ class Win32PictureWindow final : public PictureWindow {
     }
 
   private:
-    // The parent is another process's window: when that process ends without destroying it, no
-    // message tells our child, so the parent itself is watched as well.
+    // The parent is another process's window. When that process ends, the system takes our
+    // child down with its window (Wine does); the parent is watched as well, so that the preview
+    // ends whenever its parent is gone, however our child fares.
     bool Alive() const { return IsWindow(hwnd_) && IsWindow(parent_); }
 
     static void Pump() {

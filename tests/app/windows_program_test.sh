@@ -2,7 +2,7 @@
 # The Windows program (orvello.scr) run under Wine, end to end:
 #   windows_program_test.sh CASE WINE PROGRAM DATA_DIR WORK_DIR [PREVIEW_PARENT]
 # CASE: render | beside | config | key | click | middle-click | mouse-exit | registry | preview |
-#       preview-no-window
+#       preview-no-window | preview-parent-gone
 # PREVIEW_PARENT: the Windows test program that plays the settings page's part for /p
 # (tests/platform/win32/preview_parent.cpp).
 # Wants what tools/test-windows.sh sets up: WINEPREFIX with a running wineserver and DISPLAY
@@ -204,6 +204,13 @@ preview-no-window)
   "$wine" "$preview_parent" no-window "$(win_path "$program")" "$data_win"
   status=$?
   [ "$status" -eq 0 ] || fail "preview_parent no-window ended with $status"
+  ;;
+preview-parent-gone)
+  # The settings page's process ends without destroying the preview's parent: the preview ends.
+  [ -n "$preview_parent" ] || fail "no preview_parent program given"
+  "$wine" "$preview_parent" parent-gone "$(win_path "$program")" "$data_win"
+  status=$?
+  [ "$status" -eq 0 ] || fail "preview_parent parent-gone ended with $status"
   ;;
 *)
   fail "unknown case $case_name"

@@ -10,6 +10,9 @@
 //     `/p` with no number, with 0, and with the number of a window that has gone: each run says
 //     "Cannot creat window!" in a box captioned "ERROR" (closed here) and on stderr, and ends
 //     with status 1.
+//   preview_parent parent-gone PROGRAM DATA_DIR
+//     The parent's process is terminated without destroying its window: the preview must still
+//     end with status 0 within a few seconds.
 //
 // The pixels are those the program reads back from the child's own device context and writes to
 // the file ORVELLO_PREVIEW_SNAPSHOT names: under Wine on Xvfb a child window of another process
@@ -274,12 +277,81 @@ int NoWindow(const std::string& program, const std::string& data) {
 
 }  // namespace
 
+// The settings page's process stops without destroying its windows (it crashed, or was ended):
+// the preview must end all the same. A copy of this program in mode "host" owns the parent and
+// starts the preview; it is terminated here once the preview shows in its window.
+int Host(const std::string& program, const std::string& data) {
+    HWND parent = MakeParent(160, 120);
+    if (!parent) return 1;
+    Run run(program, data, "/p " + Number(parent), "host.out");
+    PumpUntil(600, [] { return false; });  // until terminated
+    return 0;
+}
+
+int ParentGone(const std::string& program, const std::string& data) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" host \"" + Widen(program) + L"\" \"" +
+                        Widen(data) + L"\"";
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION host{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &start, &host)) {
+        Fail("cannot start the host");
+        return 1;
+    }
+    CloseHandle(host.hThread);
+    // The host's window, then the preview in it.
+    HWND child = nullptr;
+    PumpUntil(60, [&] {
+        for (HWND top = FindWindowW(L"PreviewParentTest", nullptr); top;
+             top = FindWindowExW(nullptr, top, L"PreviewParentTest", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(top, &owner);
+            if (owner == host.dwProcessId)
+                child = FindWindowExW(top, nullptr, L"KweltPreview", nullptr);
+        }
+        return child != nullptr;
+    });
+    HANDLE preview = nullptr;
+    if (child) {
+        DWORD id = 0;
+        GetWindowThreadProcessId(child, &id);
+        preview = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    }
+    TerminateProcess(host.hProcess, 9);
+    WaitForSingleObject(host.hProcess, 10000);
+    CloseHandle(host.hProcess);
+    if (!preview) {
+        Fail("no preview in the host's window");
+        return 1;
+    }
+    const ULONGLONG gone = GetTickCount64();
+    const bool ended = WaitForSingleObject(preview, 5000) == WAIT_OBJECT_0;
+    DWORD status = 99;
+    GetExitCodeProcess(preview, &status);
+    if (!ended) {
+        TerminateProcess(preview, 99);
+        Fail("the preview still runs 5 s after its parent's process was ended");
+    } else {
+        std::printf("the preview ended %.2f s after its parent's process, status %lu\n",
+                    (GetTickCount64() - gone) / 1000.0, status);
+        if (status != 0) Fail("exit status " + std::to_string(status));
+    }
+    CloseHandle(preview);
+    return g_failures ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "show" && argc == 5) return Show(argv[2], argv[3], argv[4]);
     if (mode == "no-window" && argc == 4) return NoWindow(argv[2], argv[3]);
+    if (mode == "parent-gone" && argc == 4) return ParentGone(argv[2], argv[3]);
+    if (mode == "host" && argc == 4) return Host(argv[2], argv[3]);
     std::fprintf(stderr,
                  "usage: preview_parent show PROGRAM DATA_DIR PICTURE.ppm\n"
-                 "       preview_parent no-window PROGRAM DATA_DIR\n");
+                 "       preview_parent no-window PROGRAM DATA_DIR\n"
+                 "       preview_parent parent-gone PROGRAM DATA_DIR\n");
     return 2;
 }
