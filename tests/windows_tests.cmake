@@ -53,6 +53,14 @@ include(platform/win32/CMakeLists.txt)
 include(platform/win32/display.cmake)
 include(platform/win32/wic.cmake)
 
+# The resources built into orvello.scr (ui/win32/orvello.rc.in), read by Windows' own calls.
+orvello_test(win32_program_resources_tests
+  SOURCES platform/win32/program_resources_test.cpp
+  LIBS version)
+target_compile_definitions(win32_program_resources_tests PRIVATE
+  ORVELLO_PROGRAM=L"Z:$<TARGET_FILE:orvello>" ORVELLO_VERSION_W=L"${PROJECT_VERSION}")
+add_dependencies(win32_program_resources_tests orvello)
+
 # The program itself under Wine (tests/app/windows_program_test.sh): offscreen pictures, the
 # saver's window ended by input, the settings in the registry. They draw on the X server and
 # share the registry key: one at a time. The data is the Linux build's demo scene. Only where the
@@ -60,11 +68,17 @@ include(platform/win32/wic.cmake)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(ORVELLO_WINDOWS_TEST_DATA "${CMAKE_SOURCE_DIR}/build/content" CACHE PATH
     "Folder of the data.sdd the Windows program's tests run (built by the Linux build)")
-  foreach(case render beside config key click middle-click mouse-exit registry)
+  # The preview's cases start the program from a window of their own (preview_parent), as
+  # Windows' Screen Saver Settings does.
+  add_executable(preview_parent platform/win32/preview_parent.cpp)
+  orvello_target(preview_parent)
+  foreach(case render beside config key click middle-click mouse-exit registry preview
+               preview-no-window preview-parent-gone)
     add_test(NAME windows_program_${case}
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/windows_program_test.sh ${case}
                      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:orvello>
-                     ${ORVELLO_WINDOWS_TEST_DATA} ${CMAKE_CURRENT_BINARY_DIR}/program/${case})
+                     ${ORVELLO_WINDOWS_TEST_DATA} ${CMAKE_CURRENT_BINARY_DIR}/program/${case}
+                     $<TARGET_FILE:preview_parent>)
     set_tests_properties(windows_program_${case} PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
   endforeach()
 endif()

@@ -510,6 +510,10 @@ class Win32PictureWindow final : public PictureWindow {
 
     bool Open(HWND parent, std::string* error) {
         instance_ = GetModuleHandleA(nullptr);
+        wchar_t snapshot[MAX_PATH];
+        const DWORD length =
+            GetEnvironmentVariableW(L"ORVELLO_PREVIEW_SNAPSHOT", snapshot, MAX_PATH);
+        if (length > 0 && length < MAX_PATH) snapshot_.assign(snapshot, length);
         WNDCLASSA picture{};
         picture.style = CS_HREDRAW | CS_VREDRAW;
         picture.lpfnWndProc = Procedure;
@@ -527,6 +531,7 @@ class Win32PictureWindow final : public PictureWindow {
             *error = SystemError("cannot read the size of the parent window");
             return false;
         }
+        parent_ = parent;
         const DWORD style = WS_CHILD | WS_VISIBLE;
         AdjustWindowRect(&area, style, FALSE);
         hwnd_ = CreateWindowExA(0, kPictureClass, kPictureTitle, style, area.left, area.top,
@@ -541,14 +546,19 @@ class Win32PictureWindow final : public PictureWindow {
 
     bool Wait(double seconds) override {
         Pump();
-        if (!IsWindow(hwnd_)) return false;
+        if (!Alive()) return false;
         const double ms = std::min(std::max(seconds, 0.0) * 1000.0, 86400000.0);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(ms), QS_ALLINPUT);
         Pump();
-        return IsWindow(hwnd_) != FALSE;
+        return Alive();
     }
 
   private:
+    // The parent is another process's window. When that process ends, the system takes our
+    // child down with its window (Wine does); the parent is watched as well, so that the preview
+    // ends whenever its parent is gone, however our child fares.
+    bool Alive() const { return IsWindow(hwnd_) && IsWindow(parent_); }
+
     static void Pump() {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -561,19 +571,83 @@ class Win32PictureWindow final : public PictureWindow {
     void Paint() {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd_, &paint);
-        if (dc && width_ > 0 && height_ > 0) {
-            BITMAPINFO info{};
-            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-            info.bmiHeader.biWidth = width_;
-            info.bmiHeader.biHeight = -height_;  // rows from the top down
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 24;
-            info.bmiHeader.biCompression = BI_RGB;
-            SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width_), static_cast<DWORD>(height_),
-                              0, 0, 0, static_cast<UINT>(height_), bgr_.data(), &info,
-                              DIB_RGB_COLORS);
-        }
+        if (dc) Draw(dc);
         EndPaint(hwnd_, &paint);
+        if (!snapshot_.empty()) WriteSnapshot();
+    }
+
+    void Draw(HDC dc) const {
+        if (width_ <= 0 || height_ <= 0) return;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width_;
+        info.bmiHeader.biHeight = -height_;  // rows from the top down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width_), static_cast<DWORD>(height_), 0, 0,
+                          0, static_cast<UINT>(height_), bgr_.data(), &info, DIB_RGB_COLORS);
+    }
+
+    // WM_PRINTCLIENT (PrintWindow, or a parent that draws its children into a picture): the
+    // whole client area into the given context, the black around the picture as well.
+    void Print(HDC dc) const {
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        Draw(dc);
+    }
+
+    // ORVELLO_PREVIEW_SNAPSHOT=FILE: after each painting, the client area as the window prints
+    // it (WM_PRINTCLIENT into a bitmap), as a binary PPM, for the tests. Under Wine a child
+    // window of another process never reaches the X screen, and reading its device context back
+    // is refused (in its own process too): the window's own printing is what can be seen.
+    // Written beside and renamed, so that a reader never sees half a file.
+    void WriteSnapshot() const {
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        const int width = client.right, height = client.bottom;
+        if (width <= 0 || height <= 0) return;
+        HDC memory = CreateCompatibleDC(nullptr);
+        if (!memory) return;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;  // rows from the top down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        std::string ppm;
+        if (bitmap && bits) {
+            HGDIOBJ previous = SelectObject(memory, bitmap);
+            SendMessageW(hwnd_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+                         PRF_CLIENT | PRF_ERASEBKGND);
+            GdiFlush();
+            ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+            const auto* bgrx = static_cast<const uint8_t*>(bits);
+            for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+                const char rgb[3] = {static_cast<char>(bgrx[i * 4 + 2]),
+                                     static_cast<char>(bgrx[i * 4 + 1]),
+                                     static_cast<char>(bgrx[i * 4])};
+                ppm.append(rgb, 3);
+            }
+            SelectObject(memory, previous);
+        }
+        if (bitmap) DeleteObject(bitmap);
+        DeleteDC(memory);
+        if (ppm.empty()) return;
+        const std::wstring partial = snapshot_ + L".part";
+        HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return;
+        DWORD written = 0;
+        const bool whole = WriteFile(file, ppm.data(), static_cast<DWORD>(ppm.size()), &written,
+                                     nullptr) && written == ppm.size();
+        CloseHandle(file);
+        if (!whole || !MoveFileExW(partial.c_str(), snapshot_.c_str(), MOVEFILE_REPLACE_EXISTING))
+            DeleteFileW(partial.c_str());
     }
 
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -588,11 +662,17 @@ class Win32PictureWindow final : public PictureWindow {
             self->Paint();
             return 0;
         }
+        if (self && message == WM_PRINTCLIENT) {
+            self->Print(reinterpret_cast<HDC>(wparam));
+            return 0;
+        }
         return DefWindowProcA(hwnd, message, wparam, lparam);
     }
 
     HINSTANCE instance_ = nullptr;
+    HWND parent_ = nullptr;
     HWND hwnd_ = nullptr;
+    std::wstring snapshot_;
     int32_t width_ = 0, height_ = 0;
     size_t stride_ = 0;
     std::vector<uint8_t> bgr_;

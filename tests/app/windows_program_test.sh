@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The Windows program (orvello.scr) run under Wine, end to end:
-#   windows_program_test.sh CASE WINE PROGRAM DATA_DIR WORK_DIR
-# CASE: render | beside | config | key | click | middle-click | mouse-exit | registry
+#   windows_program_test.sh CASE WINE PROGRAM DATA_DIR WORK_DIR [PREVIEW_PARENT]
+# CASE: render | beside | config | key | click | middle-click | mouse-exit | registry | preview |
+#       preview-no-window | preview-parent-gone
+# PREVIEW_PARENT: the Windows test program that plays the settings page's part for /p
+# (tests/platform/win32/preview_parent.cpp).
 # Wants what tools/test-windows.sh sets up: WINEPREFIX with a running wineserver and DISPLAY
 # naming an X server with no window manager, which no other test uses meanwhile. Pictures of the
 # runs are left in WORK_DIR (saver.png) to be looked at.
 set -u
 
-case_name=$1 wine=$2 program=$3 data=$4 work=$5
+case_name=$1 wine=$2 program=$3 data=$4 work=$5 preview_parent=${6:-}
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
@@ -184,6 +187,30 @@ mouse-exit)
   wait_saver_end 20
   echo "the saver ended ${took} s after the mouse travelled, status $status"
   [ "$status" -eq 0 ] || { cat saver.out >&2; fail "exit status $status"; }
+  ;;
+preview)
+  # /p HWND: a child of the given window at its client size, showing preview.png from the data
+  # folder (read through the child's own device context), ended with 0 when its parent goes.
+  [ -n "$preview_parent" ] || fail "no preview_parent program given"
+  [ -f "$data/preview.png" ] || fail "no preview.png in $data (ninja -C build orvello_preview_picture)"
+  convert "$data/preview.png" -depth 8 ppm:preview.ppm || fail "cannot convert preview.png"
+  "$wine" "$preview_parent" show "$(win_path "$program")" "$data_win" "$(win_path "$work/preview.ppm")"
+  status=$?
+  [ "$status" -eq 0 ] || fail "preview_parent show ended with $status"
+  ;;
+preview-no-window)
+  # /p with no number, 0 or a window that has gone: the message in a box and on stderr, and 1.
+  [ -n "$preview_parent" ] || fail "no preview_parent program given"
+  "$wine" "$preview_parent" no-window "$(win_path "$program")" "$data_win"
+  status=$?
+  [ "$status" -eq 0 ] || fail "preview_parent no-window ended with $status"
+  ;;
+preview-parent-gone)
+  # The settings page's process ends without destroying the preview's parent: the preview ends.
+  [ -n "$preview_parent" ] || fail "no preview_parent program given"
+  "$wine" "$preview_parent" parent-gone "$(win_path "$program")" "$data_win"
+  status=$?
+  [ "$status" -eq 0 ] || fail "preview_parent parent-gone ended with $status"
   ;;
 *)
   fail "unknown case $case_name"
