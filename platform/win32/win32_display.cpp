@@ -567,7 +567,8 @@ class Win32PictureWindow final : public PictureWindow {
         }
     }
 
-    // The picture at its own size in the top-left corner; the class brush paints the rest.
+    // The picture scaled to fill the client area keeping its proportions (FitPicture), centred;
+    // the class brush paints the bars beside it black.
     void Paint() {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd_, &paint);
@@ -585,8 +586,16 @@ class Win32PictureWindow final : public PictureWindow {
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 24;
         info.bmiHeader.biCompression = BI_RGB;
-        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width_), static_cast<DWORD>(height_), 0, 0,
-                          0, static_cast<UINT>(height_), bgr_.data(), &info, DIB_RGB_COLORS);
+        RECT client{};
+        GetClientRect(hwnd_, &client);
+        const PicturePlace place = FitPicture(width_, height_, client.right, client.bottom);
+        if (place.width <= 0 || place.height <= 0) return;
+        // HALFTONE averages the pixels a shrunk picture drops, as the Linux preview's bilinear
+        // scaling does; it needs the brush origin set after it.
+        SetStretchBltMode(dc, HALFTONE);
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        StretchDIBits(dc, place.x, place.y, place.width, place.height, 0, 0, width_, height_,
+                      bgr_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     }
 
     // WM_PRINTCLIENT (PrintWindow, or a parent that draws its children into a picture): the

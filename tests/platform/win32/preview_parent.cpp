@@ -20,12 +20,16 @@
 // own surface.
 #include <windows.h>
 
+#include <cstdint>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/display.h"
 
 namespace {
 
@@ -162,8 +166,11 @@ int Show(const std::string& program, const std::string& data, const std::string&
         Fail("cannot read the reference picture " + ppm);
         return 1;
     }
-    // Larger than the picture both ways, so that the black beyond it is seen as well.
-    const int width = picture.width + 45, height = picture.height + 35;
+    // Smaller than the picture and of other proportions, so that the picture is shrunk to fill
+    // the window and the black bars above and below it are seen as well.
+    const int width = picture.width / 2 + 45, height = picture.height / 2 + 75;
+    const orv::platform::PicturePlace place =
+        orv::platform::FitPicture(picture.width, picture.height, width, height);
     HWND parent = MakeParent(width, height);
     if (!parent) {
         Fail("cannot create the parent window");
@@ -200,32 +207,47 @@ int Show(const std::string& program, const std::string& data, const std::string&
 
     // Painted once it has been shown: the program's snapshot of its own client area (see the
     // top of this file), until it holds the picture or time is up.
-    size_t differing = 0, not_black = 0;
+    // Inside its place the picture is compared with the reference sampled at the same spot:
+    // the scaling filters differ, so by the mean difference, which a picture drawn elsewhere or
+    // at another size would miss by far.
+    double mean_difference = 0.0;
+    size_t not_black = 0;
     std::string size_read = "nothing";
     auto compare = [&] {
         Picture shown;
         if (!ReadPpm("snapshot.ppm", &shown)) return false;
         size_read = std::to_string(shown.width) + "x" + std::to_string(shown.height);
         if (shown.width != width || shown.height != height) return false;
-        differing = not_black = 0;
+        not_black = 0;
+        uint64_t difference = 0, compared = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const unsigned char* got = &shown.rgb[(static_cast<size_t>(y) * width + x) * 3];
-                if (x < picture.width && y < picture.height) {
+                const bool inside = x >= place.x && x < place.x + place.width && y >= place.y &&
+                                    y < place.y + place.height;
+                if (inside) {
+                    const int sx = static_cast<int>(
+                        (static_cast<int64_t>(x - place.x) * 2 + 1) * picture.width /
+                        (static_cast<int64_t>(place.width) * 2));
+                    const int sy = static_cast<int>(
+                        (static_cast<int64_t>(y - place.y) * 2 + 1) * picture.height /
+                        (static_cast<int64_t>(place.height) * 2));
                     const unsigned char* p =
-                        &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
-                    differing += got[0] != p[0] || got[1] != p[1] || got[2] != p[2];
+                        &picture.rgb[(static_cast<size_t>(sy) * picture.width + sx) * 3];
+                    for (int c = 0; c < 3; ++c) difference += std::abs(got[c] - p[c]);
+                    compared += 3;
                 } else {
                     not_black += got[0] != 0 || got[1] != 0 || got[2] != 0;
                 }
             }
         }
-        return differing == 0 && not_black == 0;
+        mean_difference = compared ? static_cast<double>(difference) / compared : 255.0;
+        return mean_difference < 12.0 && not_black == 0;
     };
     if (!PumpUntil(20, compare)) {
-        Fail("read " + size_read + " from the preview's snapshot: " + std::to_string(differing) +
-             " pixels of the picture differ, " + std::to_string(not_black) +
-             " pixels beyond it are not black");
+        Fail("read " + size_read + " from the preview's snapshot: the picture's pixels differ by " +
+             std::to_string(mean_difference) + " on average, " + std::to_string(not_black) +
+             " pixels beside it are not black");
     }
     if (run.Ended()) Fail("the preview ended while its parent was still there");
 
