@@ -70,6 +70,7 @@ target_compile_definitions(resources_tests PRIVATE ORVELLO_TESTDATA="Z:${CMAKE_C
 include(platform/win32/CMakeLists.txt)
 include(platform/win32/display.cmake)
 include(platform/win32/wic.cmake)
+include(platform/win32/dialog.cmake)
 
 # The program itself under Wine (tests/app/windows_program_test.sh): offscreen pictures, the
 # saver's window ended by input, the settings in the registry. They draw on the X server and
@@ -78,11 +79,13 @@ include(platform/win32/wic.cmake)
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(ORVELLO_WINDOWS_TEST_DATA "${CMAKE_SOURCE_DIR}/build/content" CACHE PATH
     "Folder of the data.sdd the Windows program's tests run (built by the Linux build)")
-  foreach(case render beside config key click middle-click mouse-exit registry)
+  foreach(case render beside key click middle-click mouse-exit registry
+               config config-cancel config-about config-owner)
     add_test(NAME windows_program_${case}
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/windows_program_test.sh ${case}
                      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:orvello>
-                     ${ORVELLO_WINDOWS_TEST_DATA} ${CMAKE_CURRENT_BINARY_DIR}/program/${case})
+                     ${ORVELLO_WINDOWS_TEST_DATA} ${CMAKE_CURRENT_BINARY_DIR}/program/${case}
+                     $<TARGET_FILE:dialog_probe>)
     set_tests_properties(windows_program_${case} PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
   endforeach()
 endif()
