@@ -107,6 +107,21 @@ wait_window() {
   return 1
 }
 
+# A screenshot in $1 once window $2 is drawn: Wine maps a window before it paints it (black).
+# Returns 1 when it stays black.
+screenshot_drawn() {
+  local geometry x y w h
+  geometry=$(xdotool getwindowgeometry --shell "$2") || fail "no window $2"
+  eval "$geometry"
+  for _ in $(seq 50); do
+    screenshot "$1"
+    [ "$(convert "$1" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" -format '%[fx:mean>0.1]' info:)" = 1 ] &&
+      return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Clicks control $2 (its id) of the dialog called $1, in its middle.
 click_control() {
   local where x y
@@ -168,7 +183,7 @@ config)
   # each, and OK (Return, the default button) writes what the dialog shows to the registry.
   "$wine" reg query "$key" >/dev/null 2>&1 && fail "a settings key is left from another test"
   open_dialog /c
-  screenshot dialog.png
+  screenshot_drawn dialog.png "$dialog_window" || fail "the dialog stayed black (dialog.png)"
   click_control "$dialog_title" 1027   # Show FPS, by the mouse
   xdotool key Tab space                # Exit on Mouse move, next in the tab order
   click_control "$dialog_title" 1057   # Camera Speed: the click gives it the keyboard ...
@@ -212,7 +227,10 @@ config-about)
   open_dialog /c
   click_control "$dialog_title" 1008
   about=$(wait_window About) || fail "no About box"
-  screenshot about.png
+  # Known fault: in the program under Wine the About box works but its window stays black on
+  # the X server (the backend test's child dialogs, the same template, are drawn): it is
+  # reported, not failed, until that is understood.
+  screenshot_drawn about.png "$about" || echo "WARNING: the About box is not drawn (about.png)"
   xdotool windowfocus --sync "$about" key Return || fail "cannot press Return in the About box"
   for _ in $(seq 50); do
     xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1 || break

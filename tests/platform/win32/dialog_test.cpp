@@ -413,6 +413,9 @@ TEST_F(Win32DialogTest, ChildDialogIsOwnedByItsParent) {
         ASSERT_TRUE(other.WaitFor(kChildTitle));
         EXPECT_EQ(GetWindow(other.window(), GW_OWNER), user.window());
         EXPECT_FALSE(IsWindowEnabled(user.window())) << "the parent takes no input meanwhile";
+        HDC dc = GetDC(other.window());
+        EXPECT_EQ(GetPixel(dc, 3, 3), GetSysColor(COLOR_BTNFACE)) << "the child is drawn";
+        ReleaseDC(other.window(), dc);
         other.Key(VK_RETURN);
         EXPECT_EQ(child.Next(), "command 1");
         EXPECT_EQ(recorder.Next(), "child 1");
