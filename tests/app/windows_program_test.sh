@@ -227,9 +227,9 @@ config-about)
   open_dialog /c
   click_control "$dialog_title" 1008
   about=$(wait_window About) || fail "no About box"
-  # Known fault: in the program under Wine the About box works but its window stays black on
-  # the X server (the backend test's child dialogs, the same template, are drawn): it is
-  # reported, not failed, until that is understood.
+  # Known fault: under Wine a child dialog (the About box) works and is painted (its own device
+  # context reads the right pixels) but its window stays black on the X server; a child held
+  # open in the backend test shows the same. It is reported, not failed, until understood.
   screenshot_drawn about.png "$about" || echo "WARNING: the About box is not drawn (about.png)"
   xdotool windowfocus --sync "$about" key Return || fail "cannot press Return in the About box"
   for _ in $(seq 50); do
