@@ -52,6 +52,7 @@ target_compile_definitions(resources_tests PRIVATE ORVELLO_TESTDATA="Z:${CMAKE_C
 include(platform/win32/CMakeLists.txt)
 include(platform/win32/display.cmake)
 include(platform/win32/wic.cmake)
+include(platform/win32/dialog.cmake)
 
 # The resources built into orvello.scr (ui/win32/orvello.rc.in), read by Windows' own calls.
 orvello_test(win32_program_resources_tests
@@ -69,16 +70,18 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(ORVELLO_WINDOWS_TEST_DATA "${CMAKE_SOURCE_DIR}/build/content" CACHE PATH
     "Folder of the data.sdd the Windows program's tests run (built by the Linux build)")
   # The preview's cases start the program from a window of their own (preview_parent), as
-  # Windows' Screen Saver Settings does.
+  # Windows' Screen Saver Settings does; the dialog's cases ask dialog_probe where its controls
+  # are and who owns it.
   add_executable(preview_parent platform/win32/preview_parent.cpp)
   orvello_target(preview_parent)
-  foreach(case render beside config key click middle-click mouse-exit registry preview
-               preview-no-window preview-parent-gone)
+  foreach(case render beside key click middle-click mouse-exit registry
+               config config-cancel config-about config-owner
+               preview preview-no-window preview-parent-gone)
     add_test(NAME windows_program_${case}
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/app/windows_program_test.sh ${case}
                      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:orvello>
                      ${ORVELLO_WINDOWS_TEST_DATA} ${CMAKE_CURRENT_BINARY_DIR}/program/${case}
-                     $<TARGET_FILE:preview_parent>)
+                     $<TARGET_FILE:preview_parent> $<TARGET_FILE:dialog_probe>)
     set_tests_properties(windows_program_${case} PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
   endforeach()
 endif()

@@ -243,18 +243,6 @@ void AcceptOneDashOptions(int argc, char** argv) {
     }
 }
 
-#ifdef ORVELLO_NO_SETTINGS_DIALOG
-// This build has no settings dialog yet: say so, and where the settings can be changed by hand.
-// Asking for the settings is no failure of the program.
-int SettingsDialogMissing() {
-    const std::string text =
-        "The settings dialog is not available in this build of Orvello yet.\n\n"
-        "The settings are kept in " + orv::UserSettingsStore()->Location() + ".";
-    orv::Alert(text.c_str(), "Orvello");
-    return 0;
-}
-#endif
-
 int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, char* program) {
     std::vector<const char*> words = {program};
     for (const std::string& s : switches) words.push_back(s.c_str());
@@ -273,13 +261,9 @@ int RunDesktopMode(const std::vector<std::string>& switches, const Options& o, c
             return orv::RunSaver(app, *startup.display, SaverOptionsOf(o));
         }
         case orv::RunMode::Configure:
-#ifdef ORVELLO_NO_SETTINGS_DIALOG
-            return SettingsDialogMissing();
-#else
             return orv::RunConfigDialog(
                 startup.display.get(),
                 app.parentWindow > 0 ? static_cast<uint64_t>(app.parentWindow) : 0);
-#endif
         case orv::RunMode::Preview:
             return orv::RunPreview(app, startup.display.get());
     }
