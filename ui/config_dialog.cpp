@@ -336,7 +336,7 @@ int RunConfigDialog(platform::Display* display, uint64_t parent) {
     };
     services.openUrl = [](const std::string& url) {
         if (!platform::OpenInBrowser(url))
-            ReportError("cannot open %s: no web browser (xdg-open)", url.c_str());
+            ReportError("cannot open %s: no web browser could be started", url.c_str());
     };
     services.reportError = [](const std::string& text) {
         platform::UseDialogsForMessages(true);
