@@ -115,7 +115,9 @@ ItemClass ClassOf(const DialogControl& control, bool firstOfGroup) {
             // The group's first button is the one Tab stops at; the arrow keys move within it.
             return {BS_AUTORADIOBUTTON | (firstOfGroup ? kTab : 0) | group, kButtonAtom};
         case ControlKind::kLabel:
-            return {SS_LEFT | SS_NOPREFIX | group, kStaticAtom};
+            // The template's labels are one line high: a text wider than its rectangle is cut at
+            // the right rather than wrapped onto a second line nobody sees.
+            return {SS_LEFTNOWORDWRAP | SS_NOPREFIX | group, kStaticAtom};
         case ControlKind::kCenteredLabel:
             return {SS_CENTER | SS_NOPREFIX | group, kStaticAtom};
         case ControlKind::kSlider:
