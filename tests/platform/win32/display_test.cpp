@@ -9,6 +9,7 @@
 #include <array>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "platform/display.h"
 #include "platform/process.h"
@@ -461,7 +462,9 @@ TEST(Win32Display, ForeignWindowIsDrawnIntoAndLeftAlone) {
     EXPECT_NE(error.find("no window"), std::string::npos);
 }
 
-TEST(Win32Display, PictureWindowShowsThePictureAtItsCornerAndEndsWithItsParent) {
+// The picture fills the window keeping its proportions (a 5:3 picture in a 4:3 window meets its
+// sides, 72 rows high from row 9), black above and below, until the parent goes.
+TEST(Win32Display, PictureWindowFillsItsWindowAndEndsWithItsParent) {
     auto display = Open();
     ASSERT_TRUE(display);
     HWND parent = CreateWindowExA(0, "STATIC", "panel", WS_POPUP | WS_VISIBLE, 300, 300, 120, 90,
@@ -483,11 +486,18 @@ TEST(Win32Display, PictureWindowShowsThePictureAtItsCornerAndEndsWithItsParent) 
     GetClientRect(child, &area);
     EXPECT_EQ(area.right, 120);
     EXPECT_EQ(area.bottom, 90);
+    const PicturePlace place = FitPicture(picture.width, picture.height, 120, 90);
+    ASSERT_EQ(place.y, 9);
+    ASSERT_EQ(place.height, 72);
     HDC dc = GetDC(child);
-    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(200, 100, 0));
-    EXPECT_EQ(GetPixel(dc, 4, 2), RGB(200, 100, 14));
-    EXPECT_EQ(GetPixel(dc, 5, 0), RGB(0, 0, 0));
-    EXPECT_EQ(GetPixel(dc, 60, 60), RGB(0, 0, 0));
+    // Red and green are the same all over the picture, whatever the scaling averages.
+    for (const auto& [x, y] : {std::pair{1, 10}, {60, 45}, {118, 79}}) {
+        const COLORREF c = GetPixel(dc, x, y);
+        EXPECT_NEAR(GetRValue(c), 200, 2) << x << "," << y;
+        EXPECT_NEAR(GetGValue(c), 100, 2) << x << "," << y;
+    }
+    EXPECT_EQ(GetPixel(dc, 60, 4), RGB(0, 0, 0)) << "the bar above";
+    EXPECT_EQ(GetPixel(dc, 60, 85), RGB(0, 0, 0)) << "the bar below";
     ReleaseDC(child, dc);
 
     DestroyWindow(parent);
