@@ -322,16 +322,16 @@ void Win32Dialog::Initialize() {
             }
         }
         for (size_t i = 0; i < controls_.size(); ++i) {
-            const DialogControl& spec = dialog_.controls[i];
+            const DialogControl& slider = dialog_.controls[i];
             const Control& control = controls_[i];
             if (control.kind != ControlKind::kSlider || !control.window) continue;
-            const int32_t high = std::max(spec.minimum, spec.maximum);
-            SendMessageW(control.window, TBM_SETRANGEMIN, FALSE, spec.minimum);
+            const int32_t high = std::max(slider.minimum, slider.maximum);
+            SendMessageW(control.window, TBM_SETRANGEMIN, FALSE, slider.minimum);
             SendMessageW(control.window, TBM_SETRANGEMAX, FALSE, high);
             SendMessageW(control.window, TBM_SETLINESIZE, 0, 1);
             SendMessageW(control.window, TBM_SETPAGESIZE, 0,
-                         std::max(1, (high - spec.minimum) / 5));
-            SendMessageW(control.window, TBM_SETPOS, TRUE, spec.minimum);
+                         std::max(1, (high - slider.minimum) / 5));
+            SendMessageW(control.window, TBM_SETPOS, TRUE, slider.minimum);
         }
     }
     CentreOnOwner();
