@@ -45,8 +45,8 @@ windows_packages=(
   libstb-dev googletest
   # running the Windows programs and tests: Wine on a private X server, input injected
   wine64 wine xvfb xauth xdotool x11-apps imagemagick
-  # the installer (makensis) and the zip for those who would rather not install
-  nsis zip
+  # the installer (makensis) and the zip for those who would rather not install (unzip: its test)
+  nsis zip unzip
 )
 
 groups=("$@")
