@@ -9,6 +9,7 @@
 
 #include "app/confined_helper.h"
 #include "core/services.h"
+#include "tests/support/confined_runner.h"
 #include "platform/pcm_loop.h"
 #include "platform/vorbis_loop.h"
 #include "tests/support/vorbis_tone.h"
@@ -16,18 +17,7 @@
 namespace orv {
 namespace {
 
-class ConfinedMusic : public testing::Test {
-  protected:
-    ConfinedMusic() : services_(WithRunner()) {}
-
-  private:
-    static Services WithRunner() {
-        Services s;
-        s.runConfined = RunConfinedJobInHelper;
-        return s;
-    }
-    ScopedServices services_;
-};
+using ConfinedMusic = test::WithConfinedRunner;
 
 // What the in-process player hears: `frames` frames of the looping decoder.
 std::vector<int16_t> PlayedInProcess(const std::vector<uint8_t>& bytes, uint32_t volume,

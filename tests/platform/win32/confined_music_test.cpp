@@ -14,24 +14,14 @@
 #include "app/confined_helper.h"
 #include "app/confined_music.h"
 #include "core/services.h"
+#include "tests/support/confined_runner.h"
 #include "platform/audio.h"
 #include "tests/platform/win32/tone_fixture.h"
 
 namespace orv {
 namespace {
 
-class ConfinedMusic : public testing::Test {
-  protected:
-    ConfinedMusic() : services_(WithRunner()) {}
-
-  private:
-    static Services WithRunner() {
-        Services s;
-        s.runConfined = RunConfinedJobInHelper;
-        return s;
-    }
-    ScopedServices services_;
-};
+using ConfinedMusic = test::WithConfinedRunner;
 
 bool AudioDeviceExpected() {
     char value[8] = {};
