@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/win32/fitted_picture.h"
 #include "platform/win32/wide.h"
 
 namespace orv::platform {
@@ -157,7 +158,7 @@ class Win32Dialog final : public DialogControls {
         ControlKind kind = ControlKind::kLabel;
         HWND window = nullptr;
         int group = 0;                     // radio buttons: which run of them this one is in
-        const Picture* picture = nullptr;  // pictures
+        FittedPicture picture;             // pictures, made ready for drawing once
         int32_t position = 0;              // sliders: the last position the handler knows of
         bool chosen = false;               // radio buttons: chosen when the handler last heard
     };
@@ -259,7 +260,7 @@ int32_t Win32Dialog::Run(HWND owner, std::string* error) {
         entry.id = control.id;
         entry.kind = control.kind;
         entry.group = radio ? group : 0;
-        entry.picture = control.picture;
+        if (HasPixels(control.picture)) entry.picture = FittedPicture(*control.picture);
         entry.position = control.minimum;
         controls_.push_back(entry);
     }
@@ -424,40 +425,10 @@ void Win32Dialog::OnScroll(HWND from) {
 // bars where the proportions differ (FitPicture, platform/display.h), as on Linux.
 void Win32Dialog::DrawPicture(const DRAWITEMSTRUCT& item) {
     const RECT& box = item.rcItem;
-    const int width = box.right - box.left, height = box.bottom - box.top;
     FillRect(item.hDC, &box, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    const Picture* picture = nullptr;
     for (const Control& control : controls_) {
-        if (control.window == item.hwndItem) picture = control.picture;
+        if (control.window == item.hwndItem) control.picture.Draw(item.hDC, box);
     }
-    if (!HasPixels(picture) || width <= 0 || height <= 0) return;
-
-    const PicturePlace place = FitPicture(picture->width, picture->height, width, height);
-    if (place.width <= 0 || place.height <= 0) return;
-
-    // A DIB's rows are bottom-up unless its height is negative, BGR, and each padded to 4 bytes.
-    const int stride = (picture->width * 3 + 3) & ~3;
-    std::vector<uint8_t> bgr(static_cast<size_t>(stride) * picture->height);
-    for (int y = 0; y < picture->height; ++y) {
-        const uint8_t* from = &picture->rgb[static_cast<size_t>(y) * picture->width * 3];
-        uint8_t* to = &bgr[static_cast<size_t>(y) * stride];
-        for (int x = 0; x < picture->width; ++x, from += 3, to += 3) {
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-        }
-    }
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = picture->width;
-    info.bmiHeader.biHeight = -picture->height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetStretchBltMode(item.hDC, HALFTONE);
-    SetBrushOrgEx(item.hDC, 0, 0, nullptr);
-    StretchDIBits(item.hDC, box.left + place.x, box.top + place.y, place.width, place.height, 0, 0,
-                  picture->width, picture->height, bgr.data(), &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 Win32Dialog::Control* Win32Dialog::Find(int32_t id) {

@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "platform/win32/wide.h"
+#include "platform/win32/fitted_picture.h"
 #include "platform/win32/win32_monitors.h"
 
 namespace orv::platform {
@@ -481,24 +482,7 @@ uint32_t Session::OldestWindowId() const {
 
 class Win32PictureWindow final : public PictureWindow {
   public:
-    explicit Win32PictureWindow(const Picture& picture) {
-        // A top-down DIB of 24-bit BGR rows, each padded to four bytes.
-        width_ = std::max(picture.width, 0);
-        height_ = std::max(picture.height, 0);
-        stride_ = (static_cast<size_t>(width_) * 3 + 3) & ~size_t{3};
-        bgr_.assign(stride_ * static_cast<size_t>(height_), 0);
-        const size_t have = picture.rgb.size();
-        for (int32_t y = 0; y < height_; ++y) {
-            for (int32_t x = 0; x < width_; ++x) {
-                const size_t from = (static_cast<size_t>(y) * width_ + x) * 3;
-                if (from + 2 >= have) continue;
-                uint8_t* to = &bgr_[static_cast<size_t>(y) * stride_ + static_cast<size_t>(x) * 3];
-                to[0] = picture.rgb[from + 2];
-                to[1] = picture.rgb[from + 1];
-                to[2] = picture.rgb[from];
-            }
-        }
-    }
+    explicit Win32PictureWindow(const Picture& picture) : picture_(picture) {}
 
     ~Win32PictureWindow() override {
         if (hwnd_ && IsWindow(hwnd_)) {
@@ -578,24 +562,9 @@ class Win32PictureWindow final : public PictureWindow {
     }
 
     void Draw(HDC dc) const {
-        if (width_ <= 0 || height_ <= 0) return;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width_;
-        info.bmiHeader.biHeight = -height_;  // rows from the top down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
         RECT client{};
         GetClientRect(hwnd_, &client);
-        const PicturePlace place = FitPicture(width_, height_, client.right, client.bottom);
-        if (place.width <= 0 || place.height <= 0) return;
-        // HALFTONE averages the pixels a shrunk picture drops, as the Linux preview's bilinear
-        // scaling does; it needs the brush origin set after it.
-        SetStretchBltMode(dc, HALFTONE);
-        SetBrushOrgEx(dc, 0, 0, nullptr);
-        StretchDIBits(dc, place.x, place.y, place.width, place.height, 0, 0, width_, height_,
-                      bgr_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+        picture_.Draw(dc, client);
     }
 
     // WM_PRINTCLIENT (PrintWindow, or a parent that draws its children into a picture): the
@@ -682,9 +651,7 @@ class Win32PictureWindow final : public PictureWindow {
     HWND parent_ = nullptr;
     HWND hwnd_ = nullptr;
     std::wstring snapshot_;
-    int32_t width_ = 0, height_ = 0;
-    size_t stride_ = 0;
-    std::vector<uint8_t> bgr_;
+    FittedPicture picture_;
 };
 
 // Message boxes -------------------------------------------------------------------------------
