@@ -35,7 +35,7 @@ if [ -n "$data" ] && [ ! -f "$data/data.sdd" ]; then
   nice ninja -C "$root/build" orvello_content
 fi
 # The installer tests install what the program's build holds now: remake the installer and the zip
-# from it (a few seconds).
+# from it (nothing to do when tools/build-windows.sh has just made them).
 if [ -n "$data" ] && [ -f "$build/orvello.scr" ]; then
   nice ninja -C "$build" packages >/dev/null ||
     echo "test-windows: the installer and the zip were not made: their tests will fail" >&2
